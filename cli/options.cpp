@@ -164,10 +164,8 @@ std::string ParseTransposition(Options& o, const std::string& value) {
 }
 
 std::string ParseKeep(Options& o, const std::string& value) {
-    return KeepPolicyByName(value, o.choices.keep)
-               ? ""
-               : "--keep: '" + value +
-                     "' is no choice of notes to keep (use new, old, high or low)";
+    const std::string error = ParseKeepPolicy(value, o.choices.keep);
+    return error.empty() ? "" : "--keep: " + error;
 }
 
 // Every option: a new one is a row here and a field in Options.

@@ -141,4 +141,10 @@ bool KeepPolicyByName(std::string_view name, KeepPolicy& keep) {
     return false;
 }
 
+std::string ParseKeepPolicy(std::string_view name, KeepPolicy& keep) {
+    return KeepPolicyByName(name, keep)
+               ? ""
+               : Quoted(name, " is no choice of notes to keep (use new, old, high or low)");
+}
+
 }  // namespace tonvell

@@ -86,5 +86,7 @@ std::string ParseTranspose(std::string_view text, int& semitones);
 std::string_view KeepPolicyName(KeepPolicy keep);
 // Returns false for an unknown name.
 bool KeepPolicyByName(std::string_view name, KeepPolicy& keep);
+// As KeepPolicyByName; returns an empty text, or tells what is wrong.
+std::string ParseKeepPolicy(std::string_view name, KeepPolicy& keep);
 
 }  // namespace tonvell

@@ -162,7 +162,11 @@ std::string ArrangementSvg(const ArrangementPicture& p) {
     AppendNumber(out, p.width);
     out += ' ';
     AppendNumber(out, p.height);
-    out += "\" font-family=\"DejaVu Sans, Verdana, sans-serif\">\n";
+    out += "\" font-family=\"DejaVu Sans, Verdana, sans-serif\"";
+    // The time scale, for a page that moves a play-head over the picture.
+    AppendAttribute(out, "data-time-left", p.timeLeft);
+    AppendAttribute(out, "data-px-per-second", p.pxPerSecond);
+    out += ">\n";
     for (const Shape& s : p.background) {
         AppendShape(out, s);
         out += '\n';

@@ -11,15 +11,28 @@
 #include <string_view>
 #include <vector>
 
+#include "convert/channel_summary.h"
 #include "convert/conversion.h"
+#include "convert/note_choices.h"
 #include "convert/text_delivery.h"
 #include "output/arrangement_svg.h"
 #include "output/listing_formats.h"
 
 namespace {
 
-// The texts of the last conversion, in the order of TextPart.
-enum class TextPart { InputReport, Statistics, EventLog, Listing, Svg, Warnings, Count };
+// The texts of the last conversion, in the order of TextPart. A choice the
+// core refuses changes only ChoiceError, which a conversion empties.
+enum class TextPart {
+    InputReport,
+    Statistics,
+    EventLog,
+    Listing,
+    Svg,
+    Warnings,
+    Channels,
+    ChoiceError,
+    Count
+};
 
 struct LastConversion {
     std::string texts[static_cast<int>(TextPart::Count)];
@@ -68,6 +81,45 @@ int Keep(const tonvell::ConversionResult& r, const tonvell::Arrangement* arrange
     return converted ? 0 : 1;
 }
 
+// What each channel of the file holds, a line per channel 1 to 16: the
+// number of notes, the General MIDI name of its program and the name of its
+// track, separated by tabs (which, with the other control characters, a
+// track's name has as spaces).
+std::string ChannelLines(const tonvell::ChannelSummary& summary) {
+    std::string lines;
+    for (const tonvell::ChannelContents& channel : summary) {
+        std::string track = channel.track;
+        for (char& c : track) {
+            if (static_cast<unsigned char>(c) < 0x20) {
+                c = ' ';
+            }
+        }
+        lines += std::to_string(channel.noteOns) + '\t';
+        lines += tonvell::GeneralMidiProgramName(channel.program);
+        lines += '\t' + track + '\n';
+    }
+    return lines;
+}
+
+// Reads the choices as the command line reads its options --channels,
+// --transpose and --keep; returns an empty text, or the command line's
+// message for the first choice that does not read.
+std::string ReadChoices(std::string_view channels, std::string_view transpose,
+                        std::string_view keep, tonvell::NoteChoices& choices) {
+    if (std::string error = tonvell::ParseChannelList(channels, choices.channels);
+        !error.empty()) {
+        return "--channels: " + error;
+    }
+    if (std::string error = tonvell::ParseTranspose(transpose, choices.transpose);
+        !error.empty()) {
+        return "--transpose: " + error;
+    }
+    if (std::string error = tonvell::ParseKeepPolicy(keep, choices.keep); !error.empty()) {
+        return "--keep: " + error;
+    }
+    return "";
+}
+
 bool ValidPart(int part) {
     return part >= 0 && part < static_cast<int>(TextPart::Count);
 }
@@ -81,21 +133,37 @@ enum Parts { kEventLog = 1, kArrangement = 2 };
 
 // Converts size bytes at bytes; fileName (UTF-8, NUL-terminated) goes into the
 // listing; parts (Parts ORed) adds the event log and the arrangement picture.
-// Returns the result's status: 0 converted, 1 refused.
-int tonvell_convert(const std::uint8_t* bytes, std::size_t size, const char* fileName, int parts) {
+// channels, transpose and keep (NUL-terminated) are the note choices as the
+// command line's options take them. Returns the result's status: 0
+// converted, 1 refused, 2 a choice that does not read (nothing converted;
+// the message is the text ChoiceError).
+int tonvell_convert(const std::uint8_t* bytes, std::size_t size, const char* fileName, int parts,
+                    const char* channels, const char* transpose, const char* keep) {
+    tonvell::NoteChoices choices;
+    Text(TextPart::ChoiceError) = ReadChoices(channels, transpose, keep, choices);
+    if (!Text(TextPart::ChoiceError).empty()) {
+        return 2;
+    }
     tonvell::Arrangement arrangement;
+    tonvell::ChannelSummary summary;
     const tonvell::ConvertOptions options{
         .eventLog = (parts & kEventLog) != 0 ? tonvell::TextDelivery::Collect()
                                              : tonvell::TextDelivery::Skip(),
-        .arrangement = (parts & kArrangement) != 0 ? &arrangement : nullptr};
-    return Keep(
+        .arrangement = (parts & kArrangement) != 0 ? &arrangement : nullptr,
+        .channels = &summary,
+        .choices = choices};
+    const int status = Keep(
         tonvell::ConvertBytes(std::span<const std::uint8_t>(bytes, size), fileName, options),
         (parts & kArrangement) != 0 ? &arrangement : nullptr);
+    Text(TextPart::Channels) = ChannelLines(summary);
+    return status;
 }
 
 // Refuses a file of size bytes, more than the largest converted, without
 // reading it. Returns 1, the status of a refusal.
 int tonvell_refuse_too_large(double size) {
+    Text(TextPart::Channels).clear();
+    Text(TextPart::ChoiceError).clear();
     return Keep(tonvell::TooLargeResult(static_cast<std::int64_t>(size)), nullptr);
 }
 

@@ -101,6 +101,8 @@ TEST(ArrangementSvg, SmallPictureGivesTheseBytes) {
     ArrangementPicture picture;
     picture.width = 120.5;
     picture.height = 40;
+    picture.timeLeft = 12;
+    picture.pxPerSecond = 37.5;
     Shape page;
     page.w = 120.5;
     page.h = 40;
@@ -141,7 +143,8 @@ TEST(ArrangementSvg, SmallPictureGivesTheseBytes) {
     EXPECT_EQ(ArrangementSvg(picture),
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
               "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"120.5\" height=\"40\" "
-              "viewBox=\"0 0 120.5 40\" font-family=\"DejaVu Sans, Verdana, sans-serif\">\n"
+              "viewBox=\"0 0 120.5 40\" font-family=\"DejaVu Sans, Verdana, sans-serif\" "
+              "data-time-left=\"12\" data-px-per-second=\"37.5\">\n"
               "<rect x=\"0\" y=\"0\" width=\"120.5\" height=\"40\" fill=\"#ffffff\"/>\n"
               "<line x1=\"4\" y1=\"30.13\" x2=\"104\" y2=\"30.13\" fill=\"none\" "
               "stroke=\"#b4b4b4\" stroke-width=\"1\" stroke-dasharray=\"3 2\"/>\n"

@@ -6,7 +6,9 @@ the event log, the input report and statistics, the warnings; the refusal
 of a file too large and the notice for a file that is not MIDI; an edited
 listing saved as it stands; the player's schedule (its timing rules, the
 sound an OfflineAudioContext renders from it, Play, Stop and Rewind); the
-Russian captions.
+play-head on the picture and a click on it; the arranger's choices (channels,
+transposition, notes kept) against tonvell-cli's --channels, --transpose and
+--keep, and the message for a choice that does not read; the Russian captions.
 
 Usage: page_test.py DIST_DIR TONVELL_CLI MIDI_FILE...
 """
@@ -79,6 +81,8 @@ class Downloads:
 
 def open_file(page, path):
     before = page.evaluate("tonvellPage.conversions")
+    # Emptied first: choosing the file the input holds already is no change.
+    page.evaluate("document.getElementById('midi-file').value = ''")
     page.set_file("#midi-file", path)
     page.wait_for("tonvellPage.conversions > %d" % before)
     return page.evaluate("tonvellPage.lastResult")
@@ -212,6 +216,142 @@ def check_player(page):
     check(page.evaluate("tonvellPage.playedLine") == 1, "Rewind did not go back to line 1")
 
 
+# The page's note choices against the command line's options: the channels
+# ticked, the transposition typed, the notes kept. None is the default.
+CHOICES = [
+    # file name, channels ticked, --channels, --transpose, --keep
+    ("demo.mid", [1, 3], "1,3", "0", "new"),
+    ("demo.mid", [2, 3, 4], "2-4", "-5", "high"),
+    ("demo.mid", list(range(1, 17)), "all", "12", "low"),
+    ("waltz_many_voices.mid", list(range(1, 10)), None, "0", "old"),
+    ("waltz_many_voices.mid", list(range(1, 10)), None, "0", "low"),
+    ("waltz_many_voices.mid", [1, 2], "1,2", "48", "high"),
+    ("drums_and_programs.mid", [10], "10", "-48", "new"),
+]
+
+SET_CHOICES = """((channels, transpose, keep) => {
+  for (let c = 1; c <= 16; c++) {
+    document.getElementById('channel-' + c).checked = channels.includes(c);
+  }
+  document.getElementById('transpose').value = transpose;
+  const select = document.getElementById('keep');
+  select.value = keep;
+  select.dispatchEvent(new Event('change'));
+})"""
+
+
+def set_choices(page, channels, transpose, keep):
+    before = page.evaluate("tonvellPage.conversions")
+    page.evaluate("%s(%s, %s, %s)" % (SET_CHOICES, json.dumps(channels), json.dumps(transpose),
+                                      json.dumps(keep)))
+    page.wait_for("tonvellPage.conversions > %d" % before)
+
+
+def cli_choice_options(channels, transpose, keep):
+    options = ["--transpose", transpose, "--keep", keep]
+    return options + (["--channels", channels] if channels is not None else [])
+
+
+def check_choices(page, cli, inputs):
+    by_name = {os.path.basename(path): os.path.abspath(path) for path in inputs}
+    opened = None
+    for name, ticked, channels, transpose, keep in CHOICES:
+        what = "%s with %s/%s/%s" % (name, channels, transpose, keep)
+        if name not in by_name:
+            check(False, what + ": no such test file")
+            continue
+        if opened != name:
+            set_choices(page, list(range(1, 10)), "0", "new")
+            open_file(page, by_name[name])
+            opened = name
+        set_choices(page, ticked, transpose, keep)
+        options = cli_choice_options(channels, transpose, keep)
+        check(page.evaluate("tonvellPage.choiceError") == "", what + ": refused")
+        for form in FORMS:
+            expected = run_cli(cli, "-q", "-t", form, *options, by_name[name]).stdout
+            check(saved_bytes(page, form) == expected, what + ": ." + form + " differs")
+        svg = run_cli(cli, "-q", "--svg", "-", *options, by_name[name]).stdout
+        check(page.evaluate("tonvellPage.lastResult.svg").encode() == svg, what + ": SVG differs")
+    # The channels the file uses, as the window shows them.
+    set_choices(page, list(range(1, 10)), "0", "new")
+    open_file(page, by_name["demo.mid"])
+    counts = page.evaluate("Array.from(document.querySelectorAll('#choices .notes'), "
+                           "(e) => [e.textContent, e.classList.contains('unused')])")
+    check(all(not unused and text != "0 notes" for text, unused in counts[:4])
+          and all(unused and text == "0 notes" for text, unused in counts[4:]),
+          "the channels demo.mid uses are not shown: %r" % counts)
+    # A choice that does not read: the command line's message, and the
+    # listing stays as it was.
+    listing = page.evaluate("document.getElementById('listing').value")
+    for ticked, transpose, option in (([1], "60", ["--transpose", "60"]),
+                                      ([], "0", ["--channels", ""])):
+        set_choices(page, ticked, transpose, "new")
+        stderr = run_cli(cli, *option, by_name["demo.mid"]).stderr.decode()
+        message = page.evaluate("tonvellPage.choiceError")
+        check(message != "" and "tonvell-cli: " + message in stderr,
+              "a bad choice's message %r is not the command line's %r" % (message, stderr))
+        check(message in page.evaluate("document.getElementById('messages').textContent"),
+              "a bad choice's message is not shown")
+        check(page.evaluate("document.getElementById('listing').value") == listing,
+              "a bad choice changed the listing")
+    set_choices(page, list(range(1, 10)), "0", "new")
+
+
+# The x of the play-head on the picture, None when there is none.
+HEAD_X = "(() => { const l = document.getElementById('play-head'); return l ? Number(l.getAttribute('x1')) : null; })()"
+
+
+def check_play_head(page, path):
+    open_file(page, path)
+    svg = page.evaluate("(() => { const s = document.querySelector('#arrangement > svg'); "
+                        "return [Number(s.dataset.timeLeft), Number(s.dataset.pxPerSecond)]; })()")
+    left, scale = svg
+    check(page.evaluate(HEAD_X) is None, "a play-head before playing")
+    # Narrow the box so that the picture is wider than it and has to scroll.
+    page.evaluate("document.getElementById('arrangement').style.width = '300px'")
+    page.evaluate("document.getElementById('play').click()")
+    page.wait_for("%s > %f" % (HEAD_X, left + 0.3 * scale))
+    first = page.evaluate(HEAD_X)
+    page.wait_for("%s > %f" % (HEAD_X, first + 0.3 * scale))
+    page.wait_for("document.getElementById('arrangement').scrollLeft > 0")
+    page.evaluate("document.getElementById('stop').click()")
+    stopped = page.evaluate("[%s, tonvellPage.player.positionMs]" % HEAD_X)
+    check(abs(stopped[0] - (left + stopped[1] / 1000 * scale)) < 0.01,
+          "the play-head is not at the player's time: %r" % stopped)
+    box = page.evaluate("(() => { const b = document.getElementById('arrangement'); "
+                        "return [b.scrollLeft, b.clientWidth]; })()")
+    check(abs(stopped[0] - box[0] - box[1] / 3) < 2,
+          "the play-head is not a third from the box's left: %r %r" % (stopped, box))
+    time.sleep(0.3)
+    check(page.evaluate(HEAD_X) == stopped[0], "the play-head moved after Stop")
+    page.evaluate("document.getElementById('rewind').click()")
+    check(page.evaluate(HEAD_X) is None, "the play-head stayed after Rewind")
+    check(page.evaluate("document.getElementById('arrangement').scrollLeft") == 0,
+          "Rewind did not scroll the picture back")
+    # A click on the picture while stopped: the player stands on the line of
+    # the first label at or after that moment, and the play-head there.
+    click_ms = 1500
+    plan = page.evaluate("tonvellPage.core.schedule(document.getElementById('listing').value)")
+    label = next(l for l in plan["labels"] if l["ms"] >= click_ms)
+    page.evaluate("""(() => {
+      const box = document.getElementById('arrangement');
+      const svg = box.firstElementChild;
+      box.scrollLeft = %f;
+      const bounds = svg.getBoundingClientRect();
+      svg.dispatchEvent(new MouseEvent('click', {bubbles: true, clientX: bounds.left + %f,
+                                                 clientY: bounds.top + 100}));
+    })()""" % (left + click_ms / 1000 * scale - 100, left + click_ms / 1000 * scale))
+    check(page.evaluate("tonvellPage.playedLine") == label["line"],
+          "a click did not set the line: %r != %r" % (page.evaluate("tonvellPage.playedLine"),
+                                                      label["line"]))
+    check(page.evaluate(HEAD_X) == left + label["ms"] / 1000 * scale,
+          "the play-head is not at the clicked line's moment")
+    lines = page.evaluate("document.getElementById('listing').value").split("\n")
+    check(re.search(r"DB\s", lines[label["line"] - 1]) is not None,
+          "the clicked line holds no data: %r" % lines[label["line"] - 1])
+    page.evaluate("document.getElementById('arrangement').style.width = ''")
+
+
 def check_russian(browser, url, folder):
     page = browser.open_page(url)
     page.add_init_script(
@@ -240,6 +380,8 @@ def main():
         check_too_large(page, cli, folder)
         check_edited_listing(page, downloads)
         check_player(page)
+        check_play_head(page, os.path.abspath(next(p for p in inputs if p.endswith("demo.mid"))))
+        check_choices(page, cli, inputs)
         check_russian(browser, url, folder)
     print("web page: %d files checked, %d failures" % (len(inputs), len(failures)))
     return 1 if failures else 0

@@ -13,6 +13,7 @@
   const MIDI_HEADER = [0x4d, 0x54, 0x68, 0x64]; // "MThd"
   let core = null;
   let sourceName = ""; // the file the listing came from
+  let sourceBytes = null; // its bytes, converted again when a choice changes
   // What scripts and tests wait on: the number of files shown so far.
   const page = { conversions: 0, ready: false };
   window.tonvellPage = page;
@@ -41,6 +42,7 @@
       return;
     }
     box.replaceChildren(document.importNode(parsed, true));
+    playHead.setPicture(box.firstElementChild);
   }
 
   // The listing's line number (from 1) shown as played: selected in the box.
@@ -56,24 +58,55 @@
     updatePlayerButtons();
   }
 
-  const player = new TonvellPlayer.Player(showPlayedLine);
+  // The player reports the line each frame while playing, and line 1 when
+  // rewound (standing at 0, stopped): the play-head follows.
+  const playHead = new TonvellPlayHead.PlayHead(byId("arrangement"));
+  const player = new TonvellPlayer.Player((line) => {
+    showPlayedLine(line);
+    if (player.playing || player.positionMs > 0) {
+      playHead.place(player.positionMs, player.playing);
+    } else {
+      playHead.reset();
+    }
+  });
   let plan = null; // the schedule of planText
   let planText = null;
   page.player = player;
+  page.playHead = playHead;
 
   function updatePlayerButtons() {
     byId("play").disabled = player.playing || listing.value === "";
     byId("stop").disabled = !player.playing;
   }
 
-  function play() {
+  function currentPlan() {
     if (planText !== listing.value) {
       planText = listing.value;
       plan = core.schedule(planText);
     }
-    player.play(plan);
+    return plan;
+  }
+
+  function play() {
+    player.play(currentPlan());
     updatePlayerButtons();
   }
+
+  // A click on the picture while stopped puts the player on the listing's
+  // line of that moment: the first line played at or after it.
+  byId("arrangement").addEventListener("click", (event) => {
+    const svg = byId("arrangement").firstElementChild;
+    if (player.playing || listing.value === "" || !playHead.svg || svg !== playHead.svg) {
+      return;
+    }
+    const bounds = svg.getBoundingClientRect();
+    const x = ((event.clientX - bounds.left) * Number(svg.getAttribute("width"))) / bounds.width;
+    const ms = playHead.msAt(x);
+    const label = currentPlan().labels.find((l) => l.ms >= ms);
+    if (label) {
+      player.moveTo(plan, label.ms, label.line);
+    }
+  });
 
   function show(result, notice) {
     byId("input-report").textContent = result.inputReport;
@@ -85,6 +118,7 @@
     updatePlayerButtons();
     showMessages([notice, result.warnings.trimEnd()]);
     showPicture(result.svg);
+    choices.showChannels(result.channels);
     for (const button of saveButtons) {
       button.disabled = false;
     }
@@ -93,11 +127,32 @@
     document.dispatchEvent(new CustomEvent("tonvell-converted", { detail: result }));
   }
 
+  const choices = new TonvellChoices.Panel(byId("choices"), texts, () => convertSource());
+  page.choices = choices;
+
+  // Converts the file last opened with the choices shown; a choice that does
+  // not read is told and leaves the page as it was.
+  function convertSource() {
+    if (!core || !sourceBytes) {
+      return;
+    }
+    const result = core.convert(sourceBytes, sourceName, {}, choices.values());
+    if (result.choiceError) {
+      showMessages([texts.badChoice, result.choiceError]);
+      page.choiceError = result.choiceError;
+      page.conversions += 1;
+      return;
+    }
+    page.choiceError = "";
+    show(result, result.refused || beginsAsMidi(sourceBytes) ? "" : texts.notMidi);
+  }
+
   async function open(file) {
     if (!core || !file) {
       return;
     }
     sourceName = file.name;
+    sourceBytes = null;
     if (file.size > core.maxInputBytes) {
       // Refused as the programs refuse it, before a byte is read.
       show(core.refuseTooLarge(file.size), "");
@@ -111,8 +166,8 @@
       page.conversions += 1;
       return;
     }
-    const result = core.convert(bytes, file.name);
-    show(result, result.refused || beginsAsMidi(bytes) ? "" : texts.notMidi);
+    sourceBytes = bytes;
+    convertSource();
   }
 
   // The name the window proposes: the input's name without its extension.

@@ -6,7 +6,10 @@
 
 const TonvellCoreApi = (() => {
   // The texts of a conversion, in the order the module numbers them.
-  const PARTS = ["inputReport", "statistics", "eventLog", "listing", "svg", "warnings"];
+  const PARTS = ["inputReport", "statistics", "eventLog", "listing", "svg", "warnings", "channels", "choiceError"];
+  const CHOICE_ERROR = PARTS.indexOf("choiceError");
+  // The note choices as the command line's defaults give them.
+  const DEFAULT_CHOICES = { channels: "1-9", transpose: "0", keep: "new" };
   const FILE_TYPES = { inc: 0, zum: 1, txt: 2 };
   const encoder = new TextEncoder();
   const decoder = new TextDecoder("utf-8");
@@ -25,10 +28,20 @@ const TonvellCoreApi = (() => {
       }
     }
 
+    // Runs use(address, ...) with each of arrays copied into the module's memory.
+    function withCopies(arrays, use, addresses = []) {
+      if (addresses.length === arrays.length) {
+        return use(...addresses);
+      }
+      return withCopy(arrays[addresses.length], (address) => withCopies(arrays, use, [...addresses, address]));
+    }
+
+    const text = (part) => decoder.decode(bytesAt(module._tonvell_text(part), module._tonvell_text_size(part)));
+
     function lastResult(status) {
       const result = { refused: status !== 0 };
       PARTS.forEach((name, part) => {
-        result[name] = decoder.decode(bytesAt(module._tonvell_text(part), module._tonvell_text_size(part)));
+        result[name] = text(part);
       });
       return result;
     }
@@ -38,13 +51,18 @@ const TonvellCoreApi = (() => {
 
       // Converts a file's bytes (a Uint8Array); fileName goes into the listing.
       // The event log and the arrangement picture are made unless
-      // parts.eventLog or parts.picture is false.
-      convert(bytes, fileName, parts = {}) {
+      // parts.eventLog or parts.picture is false. choices holds the texts
+      // of the command line's --channels, --transpose and --keep (their
+      // defaults where missing); a choice that does not read gives only
+      // {choiceError}, the command line's message, and converts nothing.
+      convert(bytes, fileName, parts = {}, choices = {}) {
         const wanted = (parts.eventLog === false ? 0 : 1) | (parts.picture === false ? 0 : 2);
-        const name = encoder.encode(fileName + "\0");
-        const status = withCopy(name, (nameAddress) =>
-          withCopy(bytes, (address) => module._tonvell_convert(address, bytes.length, nameAddress, wanted)));
-        return lastResult(status);
+        const given = { ...DEFAULT_CHOICES, ...choices };
+        const strings = [fileName, given.channels, given.transpose, given.keep].map((s) =>
+          encoder.encode(String(s) + "\0"));
+        const status = withCopies([bytes, ...strings], (address, name, channels, transpose, keep) =>
+          module._tonvell_convert(address, bytes.length, name, wanted, channels, transpose, keep));
+        return status === 2 ? { choiceError: text(CHOICE_ERROR) } : lastResult(status);
       },
 
       // The result for a file too large to convert, which is never read.

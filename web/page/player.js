@@ -115,6 +115,16 @@ const TonvellPlayer = (() => {
       this.onLine(line);
     }
 
+    // Stands, stopped, at ms of plan, on the listing's line there.
+    moveTo(plan, ms, line) {
+      if (this.playing) {
+        return;
+      }
+      this.plan = plan;
+      this.positionMs = Math.min(ms, plan.end);
+      this.onLine(line);
+    }
+
     stop() {
       if (!this.playing) {
         return;
