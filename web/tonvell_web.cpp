@@ -106,12 +106,10 @@ std::string ChannelLines(const tonvell::ChannelSummary& summary) {
 // message for the first choice that does not read.
 std::string ReadChoices(std::string_view channels, std::string_view transpose,
                         std::string_view keep, tonvell::NoteChoices& choices) {
-    if (std::string error = tonvell::ParseChannelList(channels, choices.channels);
-        !error.empty()) {
+    if (std::string error = tonvell::ParseChannelList(channels, choices.channels); !error.empty()) {
         return "--channels: " + error;
     }
-    if (std::string error = tonvell::ParseTranspose(transpose, choices.transpose);
-        !error.empty()) {
+    if (std::string error = tonvell::ParseTranspose(transpose, choices.transpose); !error.empty()) {
         return "--transpose: " + error;
     }
     if (std::string error = tonvell::ParseKeepPolicy(keep, choices.keep); !error.empty()) {
@@ -152,9 +150,9 @@ int tonvell_convert(const std::uint8_t* bytes, std::size_t size, const char* fil
         .arrangement = (parts & kArrangement) != 0 ? &arrangement : nullptr,
         .channels = &summary,
         .choices = choices};
-    const int status = Keep(
-        tonvell::ConvertBytes(std::span<const std::uint8_t>(bytes, size), fileName, options),
-        (parts & kArrangement) != 0 ? &arrangement : nullptr);
+    const int status =
+        Keep(tonvell::ConvertBytes(std::span<const std::uint8_t>(bytes, size), fileName, options),
+             (parts & kArrangement) != 0 ? &arrangement : nullptr);
     Text(TextPart::Channels) = ChannelLines(summary);
     return status;
 }

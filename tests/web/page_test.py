@@ -294,7 +294,13 @@ def check_choices(page, cli, inputs):
               "a bad choice's message is not shown")
         check(page.evaluate("document.getElementById('listing').value") == listing,
               "a bad choice changed the listing")
-    set_choices(page, list(range(1, 10)), "0", "new")
+    # Defaults: back to the command line's defaults, converted again.
+    set_choices(page, [2], "7", "low")
+    before = page.evaluate("tonvellPage.conversions")
+    page.evaluate("document.getElementById('choice-defaults').click()")
+    page.wait_for("tonvellPage.conversions > %d" % before)
+    check(saved_bytes(page, "inc") == run_cli(cli, "-q", "-t", "inc", by_name["demo.mid"]).stdout,
+          "Defaults did not convert with the default choices")
 
 
 # The x of the play-head on the picture, None when there is none.
@@ -358,8 +364,8 @@ def check_russian(browser, url, folder):
         "Object.defineProperty(Navigator.prototype, 'language', {get: () => 'ru-RU'});")
     page.load()
     captions = page.evaluate("document.body.innerText")
-    check("Входной файл:" in captions and "Выходной файл:" in captions,
-          "no Russian captions for a Russian browser")
+    check("Входной файл:" in captions and "Выходной файл:" in captions
+          and "Каналы и ноты" in captions, "no Russian captions for a Russian browser")
     path = os.path.join(folder, "not-midi.mid")
     pathlib.Path(path).write_bytes(b"RIFF....")
     open_file(page, path)

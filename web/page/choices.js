@@ -43,14 +43,16 @@ const TonvellChoices = (() => {
       this.channelBoxes = [];
       this.noteCounts = [];
       this.names = [];
-      const grid = element("div", { className: "channels" });
+      // Two columns of eight channels, as the window lays them out.
+      const columns = [element("div"), element("div")];
+      const grid = element("div", { className: "channels" }, columns);
       for (let c = 0; c < CHANNEL_COUNT; c++) {
         const box = element("input", { type: "checkbox", id: "channel-" + (c + 1) });
         box.addEventListener("change", onChange);
         const label = element("label", { htmlFor: box.id }, [texts.channel.replace("%1", c + 1)]);
         const count = element("span", { className: "notes" });
         const names = element("span", { className: "names" });
-        grid.append(element("span", { className: "channel" }, [box, label]), count, names);
+        columns[c < CHANNEL_COUNT / 2 ? 0 : 1].append(element("span", {}, [box, label]), count, names);
         this.channelBoxes.push(box);
         this.noteCounts.push(count);
         this.names.push(names);
@@ -103,27 +105,19 @@ const TonvellChoices = (() => {
     }
 
     isDefault() {
-      const values = this.values();
-      return values.channels === "1-9" && values.transpose === "0" && values.keep === KEEP_NAMES[0];
+      return (
+        this.channelBoxes.every((box, c) => box.checked === c < DEFAULT_CHANNELS) &&
+        this.transpose.value === "0" &&
+        this.keep.value === KEEP_NAMES[0]
+      );
     }
 
-    // The choices as the command line's options take them; the channels as
-    // numbers and rising ranges ("1-9", "2,5-7"), "" for none.
+    // The choices as the command line's options take them: the channels
+    // ticked as a list of numbers ("1,3,4"), "" for none.
     values() {
-      const chosen = this.channelBoxes.map((box) => box.checked);
-      const items = [];
-      for (let c = 0; c < CHANNEL_COUNT; c++) {
-        if (!chosen[c]) {
-          continue;
-        }
-        let last = c;
-        while (last + 1 < CHANNEL_COUNT && chosen[last + 1]) {
-          last++;
-        }
-        items.push(last > c ? c + 1 + "-" + (last + 1) : String(c + 1));
-        c = last;
-      }
-      return { channels: items.join(","), transpose: this.transpose.value, keep: this.keep.value };
+      const ticked = [];
+      this.channelBoxes.forEach((box, c) => box.checked && ticked.push(c + 1));
+      return { channels: ticked.join(","), transpose: this.transpose.value, keep: this.keep.value };
     }
 
     // Shows what each channel of the converted file holds: the core's
