@@ -39,6 +39,7 @@
     const parsed = svg ? new DOMParser().parseFromString(svg, "image/svg+xml").documentElement : null;
     if (!parsed || parsed.nodeName !== "svg") {
       box.textContent = texts.noArrangement;
+      playHead.setPicture(null);
       return;
     }
     box.replaceChildren(document.importNode(parsed, true));
