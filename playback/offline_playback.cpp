@@ -166,9 +166,15 @@ OfflinePlayback MeasureOffline(const MemoryView& view) {
 
 OfflinePlayback PlayOffline(MemoryView& view, MidiBackend& backend, VirtualClock& clock,
                             const std::function<bool()>& keepGoing) {
-    OfflinePlayback result;
     SoundBackends backends;
     backends.midi.push_back(std::make_unique<FirstDeviceOf>(backend));
+    return PlayOfflineOn(view, std::move(backends), clock, keepGoing, [](PlayerTime) {});
+}
+
+OfflinePlayback PlayOfflineOn(MemoryView& view, SoundBackends backends, VirtualClock& clock,
+                              const std::function<bool()>& keepGoing,
+                              const std::function<void(PlayerTime)>& onTick) {
+    OfflinePlayback result;
     SoundPort port(view, std::move(backends));
     view.outputs = {"none"};
     port.FillOutputList();
@@ -186,6 +192,7 @@ OfflinePlayback PlayOffline(MemoryView& view, MidiBackend& backend, VirtualClock
         }
         timer.Stop();
         clock.AdvanceTo(timer.Due());
+        onTick(clock.Now());
         player.Tick();
     }
     result.commandPairs = output.pairs;

@@ -12,6 +12,7 @@
 #include "playback/memory_view.h"
 #include "playback/midi_output.h"
 #include "playback/player_clock.h"
+#include "playback/sound_port.h"
 
 namespace tonvell::playback {
 
@@ -42,6 +43,13 @@ struct OfflinePlayback {
 OfflinePlayback PlayOffline(
     MemoryView& view, MidiBackend& backend, VirtualClock& clock,
     const std::function<bool()>& keepGoing = [] { return true; });
+
+// PlayOffline on the first output of backends: its first serial port when it
+// has one, else its first MIDI device. onTick is told the time of every tick
+// of the player before the tick runs.
+OfflinePlayback PlayOfflineOn(MemoryView& view, SoundBackends backends, VirtualClock& clock,
+                              const std::function<bool()>& keepGoing,
+                              const std::function<void(PlayerTime)>& onTick);
 
 // What PlayOffline would make of view's listing, found without a sound: how
 // long it plays and how many pairs it sends. Quick even for a listing that
