@@ -8,7 +8,10 @@ listing saved as it stands; the player's schedule (its timing rules, the
 sound an OfflineAudioContext renders from it, Play, Stop and Rewind); the
 play-head on the picture and a click on it; the arranger's choices (channels,
 transposition, notes kept) against tonvell-cli's --channels, --transpose and
---keep, and the message for a choice that does not read; the Russian captions.
+--keep, and the message for a choice that does not read; playing
+on the instrument through a stand-in for Web Serial (the bytes and times of
+the window's serial player, Stop, playing on, a lost port, the page closed)
+and the message where there is no Web Serial; the Russian captions.
 
 Usage: page_test.py DIST_DIR TONVELL_CLI MIDI_FILE...
 """
@@ -358,6 +361,195 @@ def check_play_head(page, path):
     page.evaluate("document.getElementById('arrangement').style.width = ''")
 
 
+# A stand-in for Web Serial: one port, which records the options it was
+# opened with, every write with its time (performance.now()) and every close;
+# each write and close is also kept in the local storage (fakeSerialReports),
+# which outlives the page: what it did while closing is read there. fakeSerial.failWrites makes writes
+# fail; fakeSerial.timerLatenessMs makes every timer of the page that late.
+FAKE_SERIAL = """(() => {
+  const log = { requested: 0, opens: [], signals: [], writes: [], closes: 0 };
+  const report = (entry) => {
+    const reports = JSON.parse(localStorage.getItem("fakeSerialReports") || "[]");
+    localStorage.setItem("fakeSerialReports", JSON.stringify([...reports, entry]));
+  };
+  const fake = { log, failWrites: false, timerLatenessMs: 0 };
+  class FakePort extends EventTarget {
+    getInfo() { return { usbVendorId: 0x1a86, usbProductId: 0x7523 }; }
+    async open(options) {
+      log.opens.push({ ...options, at: performance.now() });
+      this.writable = new WritableStream({
+        write(chunk) {
+          if (fake.failWrites) {
+            throw new Error("write refused");
+          }
+          const entry = { t: performance.now(), bytes: Array.from(chunk) };
+          log.writes.push(entry);
+          report({ write: entry.bytes });
+        },
+      });
+    }
+    async setSignals(signals) { log.signals.push(signals); }
+    async close() {
+      log.closes += 1;
+      report({ closed: true });
+    }
+  }
+  fake.port = new FakePort();
+  const serial = new EventTarget();
+  serial.requestPort = async () => { log.requested += 1; return fake.port; };
+  serial.getPorts = async () => [];
+  Object.defineProperty(Navigator.prototype, "serial", { get: () => serial, configurable: true });
+  const setTimeoutOf = window.setTimeout.bind(window);
+  window.setTimeout = (callback, ms, ...rest) => setTimeoutOf(callback, (ms || 0) + fake.timerLatenessMs, ...rest);
+  window.fakeSerial = fake;
+})();"""
+NO_SERIAL = "delete Navigator.prototype.serial;"
+
+# What the window's player writes to the instrument for TIMED_LISTING (the
+# C++ test of the serial schedule holds the same, checked against the
+# player): 3Ch F0h, then the held 3Ch with 80h, 3Ch F1h, a tick that only
+# reads a delay, and 3Ch 81h with the six silencing pairs at the end byte.
+SILENCING = [0x11, 0x80, 0x11, 0x81, 0x11, 0x82, 0x11, 0x83, 0x11, 0x84, 0x11, 0x85]
+TIMED_WRITES = [(10, [0x3C, 0xF0]), (98, [0x3C, 0x80]), (2958, [0x3C, 0xF1]),
+                (5862, [0x3C, 0x81] + SILENCING)]
+# Forty ticks 22 ms apart, the last with the end byte: a late timer must not
+# make every tick after it late.
+STEADY_LISTING = "DB 0Eh, 8Ah\n" + "DB 3Ch, F0h, 80h\n" * 40 + "DB 00h\n"
+LINE_OPTIONS = {"baudRate": 9600, "dataBits": 8, "parity": "none", "stopBits": 1,
+                "flowControl": "none"}
+
+
+def serial_page(browser, url):
+    page = browser.open_page(url)
+    page.add_init_script(FAKE_SERIAL)
+    page.load()
+    return page
+
+
+def play_on_instrument(page, listing):
+    page.evaluate("document.getElementById('listing').value = %s; "
+                  "document.getElementById('listing').dispatchEvent(new Event('input')); "
+                  "document.getElementById('output-serial').click(); "
+                  "document.getElementById('play').click()" % json.dumps(listing))
+
+
+def written(page):
+    return page.evaluate("fakeSerial.log.writes")
+
+
+def flat(writes):
+    return [b for w in writes for b in w["bytes"]]
+
+
+def check_serial_timing(page, expected, name, late_by=0):
+    """The writes of a whole play: the bytes, one write per tick that writes,
+    each at its time from the port's opening: never early, and late by at
+    most the timers' lateness and a generous margin (a late timer may find
+    the next tick due too and write both at once, as the window's player
+    does)."""
+    writes = written(page)
+    check(flat(writes) == [b for _, data in expected for b in data],
+          name + ": the bytes written differ: %r" % flat(writes))
+    opened = page.evaluate("fakeSerial.log.opens.at(-1).at")
+    offsets = [w["t"] - opened for w in writes]
+    due = [ms for ms, _ in expected]
+    check(len(offsets) == len(due) and
+          all(d - 2 <= o <= d + late_by + 400 for o, d in zip(offsets, due)),
+          name + ": writes at %r ms, due at %r ms (timers late by %d ms)" % (offsets, due, late_by))
+
+
+def check_serial(browser, url):
+    page = serial_page(browser, url)
+    schedule = page.evaluate("(() => { const s = tonvellPage.core.serialSchedule(%s); return {"
+                             "silencing: Array.from(s.silencing), ticks: s.ticks.map("
+                             "(t) => [t.ms, Array.from(t.bytes)])}; })()" % json.dumps(TIMED_LISTING))
+    check(schedule["silencing"] == SILENCING, "the core's silencing bytes: %r" % schedule["silencing"])
+    check([t for t in schedule["ticks"] if t[1]] == [list(w) for w in TIMED_WRITES],
+          "the core's serial schedule: %r" % schedule["ticks"])
+
+    # A whole play: the port asked for, opened as the instrument needs, the
+    # bytes at their times, the port closed at the end.
+    play_on_instrument(page, TIMED_LISTING)
+    check(page.evaluate("document.getElementById('output-audio').disabled"),
+          "the output can be changed while playing")
+    page.wait_for("fakeSerial.log.closes === 1 && !tonvellPage.serial.playing")
+    log = page.evaluate("fakeSerial.log")
+    opens = [{k: v for k, v in o.items() if k != "at"} for o in log["opens"]]
+    check(log["requested"] == 1 and opens == [LINE_OPTIONS],
+          "the port was not asked for once and opened at 9600 8N1: %r" % log)
+    check(log["signals"] == [{"dataTerminalReady": True, "requestToSend": True}],
+          "DTR and RTS not raised: %r" % log["signals"])
+    check_serial_timing(page, TIMED_WRITES, "instrument")
+    check(page.evaluate("tonvellPage.playedLine") == 1 and
+          page.evaluate("!document.getElementById('play').disabled"),
+          "the end of the listing did not rewind")
+
+    # Timers 15 ms late (less than a tick): every tick is that late, no tick later still.
+    steady = page.evaluate("(() => tonvellPage.core.serialSchedule(%s).ticks.map("
+                           "(t) => [t.ms, Array.from(t.bytes)]))()" % json.dumps(STEADY_LISTING))
+    page.evaluate("fakeSerial.log.writes = []; fakeSerial.timerLatenessMs = 15")
+    play_on_instrument(page, STEADY_LISTING)
+    page.wait_for("fakeSerial.log.closes === 2 && !tonvellPage.serial.playing")
+    page.evaluate("fakeSerial.timerLatenessMs = 0")
+    check(len(steady) == 40, "the steady listing's ticks: %d" % len(steady))
+    check_serial_timing(page, [t for t in steady if t[1]], "late timers", late_by=15)
+
+    # Stop: the silencing bytes at once and the port closed; Play goes on
+    # with the next tick (the held command byte included) 1 ms after.
+    page.evaluate("fakeSerial.log.writes = []")
+    play_on_instrument(page, TIMED_LISTING)
+    page.wait_for("fakeSerial.log.writes.length >= 2")  # in the 2860 ms delay
+    page.evaluate("document.getElementById('stop').click()")
+    page.wait_for("fakeSerial.log.closes === 3")
+    before = flat(written(page))
+    check(before[-len(SILENCING):] == SILENCING, "Stop did not silence the instrument: %r" % before)
+    played = before[:-len(SILENCING)]
+    page.evaluate("fakeSerial.log.writes = []; document.getElementById('play').click()")
+    page.wait_for("fakeSerial.log.closes === 4 && !tonvellPage.serial.playing", timeout=30)
+    after = written(page)
+    check(played + flat(after) == flat([{"bytes": b} for _, b in TIMED_WRITES]),
+          "playing on after Stop: %r then %r" % (played, flat(after)))
+    opened = page.evaluate("fakeSerial.log.opens.at(-1).at")
+    check(after[0]["t"] - opened < 400, "playing on waited for the stopped delay")
+
+    # The port unplugged, a write failing: playing stops and says why.
+    for name, act, text in (("unplugged", "fakeSerial.port.dispatchEvent(new Event('disconnect'))",
+                             "port is gone"),
+                            ("write failed", "fakeSerial.failWrites = true", "failed")):
+        page.evaluate("document.getElementById('rewind').click()")
+        play_on_instrument(page, STEADY_LISTING)
+        page.wait_for("fakeSerial.log.writes.length >= 1 && tonvellPage.serial.playing")
+        page.evaluate(act)
+        page.wait_for("!tonvellPage.serial.playing")
+        check(text in page.evaluate("document.getElementById('messages').textContent"),
+              name + ": no message")
+        page.evaluate("fakeSerial.failWrites = false; fakeSerial.log.writes = []")
+        time.sleep(0.1)
+        check(written(page) == [], name + ": writes went on")
+
+    # The page closed while playing: the silencing bytes and the close go out.
+    play_on_instrument(page, TIMED_LISTING)
+    page.wait_for("fakeSerial.log.writes.length >= 1 && tonvellPage.serial.playing")
+    page.evaluate("localStorage.removeItem('fakeSerialReports')")
+    page.load()
+    reports = page.evaluate("JSON.parse(localStorage.getItem('fakeSerialReports'))")
+    check(reports[-2:] == [{"write": SILENCING}, {"closed": True}],
+          "closing the page did not silence and close the port: %r" % reports)
+
+
+def check_no_serial(browser, url, language, text):
+    page = browser.open_page(url)
+    page.add_init_script(NO_SERIAL)
+    if language:
+        page.add_init_script(
+            "Object.defineProperty(Navigator.prototype, 'language', {get: () => '%s'});" % language)
+    page.load()
+    check(page.evaluate("document.getElementById('output-serial').disabled"),
+          "without Web Serial the instrument can be chosen (%s)" % language)
+    note = page.evaluate("document.getElementById('serial-note').textContent")
+    check(text in note, "without Web Serial no message (%s): %r" % (language, note))
+
+
 def check_russian(browser, url, folder):
     page = browser.open_page(url)
     page.add_init_script(
@@ -389,6 +581,9 @@ def main():
         check_play_head(page, os.path.abspath(next(p for p in inputs if p.endswith("demo.mid"))))
         check_choices(page, cli, inputs)
         check_russian(browser, url, folder)
+        check_serial(browser, url)
+        check_no_serial(browser, url, None, "cannot reach serial ports")
+        check_no_serial(browser, url, "ru-RU", "не работает с последовательными портами")
     print("web page: %d files checked, %d failures" % (len(inputs), len(failures)))
     return 1 if failures else 0
 

@@ -62,34 +62,58 @@
   // The player reports the line each frame while playing, and line 1 when
   // rewound (standing at 0, stopped): the play-head follows.
   const playHead = new TonvellPlayHead.PlayHead(byId("arrangement"));
-  const player = new TonvellPlayer.Player((line) => {
-    showPlayedLine(line);
-    if (player.playing || player.positionMs > 0) {
-      playHead.place(player.positionMs, player.playing);
+  function followPlayHead(output) {
+    if (output.playing || output.positionMs > 0) {
+      playHead.place(output.positionMs, output.playing);
     } else {
       playHead.reset();
     }
+  }
+  const player = new TonvellPlayer.Player((line) => {
+    showPlayedLine(line);
+    followPlayHead(player);
   });
   let plan = null; // the schedule of planText
   let planText = null;
   page.player = player;
   page.playHead = playHead;
+  // The instrument through Web Serial, the other output.
+  const serial = new TonvellSerial.Output(
+    texts,
+    (line) => {
+      showPlayedLine(line);
+      followPlayHead(serial);
+    },
+    updatePlayerButtons,
+    (text) => showMessages([text]),
+  );
+  let serialPlan = null; // the instrument's schedule of planText, made when first played
+  page.serial = serial;
 
   function updatePlayerButtons() {
-    byId("play").disabled = player.playing || listing.value === "";
-    byId("stop").disabled = !player.playing;
+    const playing = player.playing || serial.playing;
+    byId("play").disabled = playing || listing.value === "";
+    byId("stop").disabled = !playing;
+    serial.enableChoice(!playing);
   }
 
   function currentPlan() {
     if (planText !== listing.value) {
       planText = listing.value;
       plan = core.schedule(planText);
+      serialPlan = null;
     }
     return plan;
   }
 
   function play() {
-    player.play(currentPlan());
+    const plan = currentPlan();
+    if (serial.chosen) {
+      serialPlan = serialPlan || core.serialSchedule(planText);
+      serial.play(plan, serialPlan);
+    } else {
+      player.play(plan);
+    }
     updatePlayerButtons();
   }
 
@@ -97,14 +121,16 @@
   // line of that moment: the first line played at or after it.
   byId("arrangement").addEventListener("click", (event) => {
     const svg = byId("arrangement").firstElementChild;
-    if (player.playing || listing.value === "" || !playHead.svg || svg !== playHead.svg) {
+    if (player.playing || serial.playing || listing.value === "" || !playHead.svg || svg !== playHead.svg) {
       return;
     }
     const bounds = svg.getBoundingClientRect();
     const x = ((event.clientX - bounds.left) * Number(svg.getAttribute("width"))) / bounds.width;
     const ms = playHead.msAt(x);
     const label = currentPlan().labels.find((l) => l.ms >= ms);
-    if (label) {
+    if (label && serial.chosen) {
+      serial.moveTo(label.ms, label.line);
+    } else if (label) {
       player.moveTo(plan, label.ms, label.line);
     }
   });
@@ -114,6 +140,7 @@
     byId("statistics").textContent = result.statistics;
     byId("event-log").value = result.eventLog;
     player.reset();
+    serial.reset();
     listing.value = result.listing;
     listing.scrollTop = 0;
     updatePlayerButtons();
@@ -199,10 +226,12 @@
   byId("play").addEventListener("click", play);
   byId("stop").addEventListener("click", () => {
     player.stop();
+    serial.stop();
     updatePlayerButtons();
   });
   byId("rewind").addEventListener("click", () => {
     player.rewind();
+    serial.rewind();
     updatePlayerButtons();
   });
   listing.addEventListener("input", updatePlayerButtons);

@@ -90,6 +90,28 @@ const TonvellCoreApi = (() => {
         return result;
       },
 
+      // What the window's player writes to the instrument for the listing
+      // text: {silencing, end, ticks: [{ms, bytes}]} (bytes are Uint8Arrays;
+      // silencing is what Stop writes). Every tick counts, even one that
+      // writes nothing: playing on after Stop begins with the next tick.
+      serialSchedule(text) {
+        const bytes = encoder.encode(text);
+        const size = withCopy(bytes, (address) => module._tonvell_serial_schedule(address, bytes.length));
+        const fromHex = (hex) => Uint8Array.from(hex.match(/../g) || [], (pair) => parseInt(pair, 16));
+        const result = { silencing: new Uint8Array(0), end: 0, ticks: [] };
+        for (const row of decoder.decode(bytesAt(module._tonvell_serial_schedule_text(), size)).split("\n")) {
+          const [ms, kind, hex] = row.split("\t");
+          if (kind === "T") {
+            result.ticks.push({ ms: Number(ms), bytes: fromHex(hex) });
+          } else if (kind === "S") {
+            result.silencing = fromHex(hex);
+          } else if (kind === "E") {
+            result.end = Number(ms);
+          }
+        }
+        return result;
+      },
+
       // The bytes of the listing text saved as type "inc", "zum" or "txt".
       render(text, type) {
         const bytes = encoder.encode(text);

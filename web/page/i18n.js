@@ -32,7 +32,7 @@ const TonvellTexts = (() => {
       webAudio: "this computer (Web Audio)",
       serial: "the instrument (serial port, 9600 8N1)",
       noSerial:
-        "This browser has no Web Serial: playing on the instrument needs a Chromium-based browser (Chrome, Edge, Opera) on a secure page (https:// or a local file).",
+        "This browser cannot reach serial ports: to play on the instrument, use Chrome, Edge or Opera, with the page opened from a file or over https://.",
       serialFailed: "The serial port cannot be opened: ",
       choices: "Channels and notes",
       channelsPlayed: "Channels the voices play:",
@@ -47,6 +47,11 @@ const TonvellTexts = (() => {
       defaults: "Defaults",
       defaultsHint: "Channels 1–9, no transposition, the new note takes a voice",
       badChoice: "The file was not converted again: a choice is not valid.",
+      choosePort: "Choose port…",
+      noPortChosen: "No port chosen yet: Play asks for one.",
+      portChosen: "Port chosen:",
+      serialLost: "The instrument's port is gone (unplugged?): playing stopped.",
+      serialWriteFailed: "Writing to the instrument's port failed, playing stopped: ",
     },
     ru: {
       title: "MIDI-to-ZUM converter",
@@ -75,7 +80,7 @@ const TonvellTexts = (() => {
       webAudio: "этот компьютер (Web Audio)",
       serial: "инструмент (последовательный порт, 9600 8N1)",
       noSerial:
-        "В этом браузере нет Web Serial: для игры на инструменте нужен браузер на основе Chromium (Chrome, Edge, Opera) и защищённая страница (https:// или локальный файл).",
+        "Этот браузер не работает с последовательными портами: для игры на инструменте откройте страницу (из файла или по https://) в Chrome, Edge или Opera.",
       serialFailed: "Последовательный порт не открыт: ",
       choices: "Каналы и ноты",
       channelsPlayed: "Каналы, которые играют голоса:",
@@ -90,6 +95,11 @@ const TonvellTexts = (() => {
       defaults: "По умолчанию",
       defaultsHint: "Каналы 1–9, без транспонирования, новая нота берёт голос",
       badChoice: "Файл не преобразован заново: выбор недопустим.",
+      choosePort: "Выбрать порт…",
+      noPortChosen: "Порт ещё не выбран: Play предложит выбрать.",
+      portChosen: "Выбран порт:",
+      serialLost: "Порт инструмента пропал (отключён?): проигрывание остановлено.",
+      serialWriteFailed: "Запись в порт инструмента не удалась, проигрывание остановлено: ",
     },
   };
 
