@@ -467,8 +467,12 @@ def check_serial(browser, url):
     check([t for t in schedule["ticks"] if t[1]] == [list(w) for w in TIMED_WRITES],
           "the core's serial schedule: %r" % schedule["ticks"])
 
-    # A whole play: the port asked for, opened as the instrument needs, the
-    # bytes at their times, the port closed at the end.
+    # The port chosen beforehand, named by its USB identifiers; then a whole
+    # play: the port opened as the instrument needs (and not asked for
+    # again), the bytes at their times, the port closed at the end.
+    page.evaluate("document.getElementById('serial-port').click()")
+    note = page.wait_for("tonvellPage.serial.port && document.getElementById('serial-note').textContent")
+    check("USB 1A86:7523" in note, "the chosen port is not named: %r" % note)
     play_on_instrument(page, TIMED_LISTING)
     check(page.evaluate("document.getElementById('output-audio').disabled"),
           "the output can be changed while playing")
