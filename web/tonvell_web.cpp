@@ -61,7 +61,17 @@ std::string WarningLines(const tonvell::ConversionResult& result) {
     return lines;
 }
 
-// Keeps the texts of a result as the window shows them; returns its status:
+// Hands a long text to its kept string piece by piece, as the command line
+// writes it: no line is kept on its own, and the string's memory is reused
+// by the next conversion.
+tonvell::TextDelivery StreamInto(TextPart part) {
+    std::string& text = Text(part);
+    text.clear();
+    return tonvell::TextDelivery::Stream([&text](std::string_view piece) { text.append(piece); });
+}
+
+// Keeps the short texts of a result as the window shows them (the event log
+// and the listing were streamed in as they were made); returns its status:
 // 0 converted, 1 refused.
 int Keep(const tonvell::ConversionResult& r, const tonvell::Arrangement* arrangement) {
     const bool converted = r.status == tonvell::ConversionResult::Status::Converted;
@@ -73,8 +83,6 @@ int Keep(const tonvell::ConversionResult& r, const tonvell::Arrangement* arrange
         statistics.push_back(r.passedOverLine);
     }
     Text(TextPart::Statistics) = tonvell::JoinLines(statistics);
-    Text(TextPart::EventLog) = tonvell::JoinLines(r.eventLog);
-    Text(TextPart::Listing) = tonvell::JoinLines(r.listing);
     Text(TextPart::Svg) =
         converted && arrangement != nullptr ? tonvell::ArrangementSvg(*arrangement) : std::string();
     Text(TextPart::Warnings) = WarningLines(r);
@@ -144,9 +152,11 @@ int tonvell_convert(const std::uint8_t* bytes, std::size_t size, const char* fil
     }
     tonvell::Arrangement arrangement;
     tonvell::ChannelSummary summary;
+    Text(TextPart::EventLog).clear();
     const tonvell::ConvertOptions options{
-        .eventLog = (parts & kEventLog) != 0 ? tonvell::TextDelivery::Collect()
+        .eventLog = (parts & kEventLog) != 0 ? StreamInto(TextPart::EventLog)
                                              : tonvell::TextDelivery::Skip(),
+        .listing = StreamInto(TextPart::Listing),
         .arrangement = (parts & kArrangement) != 0 ? &arrangement : nullptr,
         .channels = &summary,
         .choices = choices};
@@ -162,6 +172,8 @@ int tonvell_convert(const std::uint8_t* bytes, std::size_t size, const char* fil
 int tonvell_refuse_too_large(double size) {
     Text(TextPart::Channels).clear();
     Text(TextPart::ChoiceError).clear();
+    Text(TextPart::EventLog).clear();
+    Text(TextPart::Listing).clear();
     return Keep(tonvell::TooLargeResult(static_cast<std::int64_t>(size)), nullptr);
 }
 

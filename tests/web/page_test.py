@@ -2,7 +2,9 @@
 # SPDX-License-Identifier: MIT
 """Drives the web page (build-web/dist) in headless chromium and checks that it
 gives the same bytes as tonvell-cli: the listing saved in the three forms,
-the event log, the input report and statistics, the warnings; the refusal
+the event log, the input report and statistics, the warnings; the event log
+and the picture made only once looked at, and again for each file while they
+stay in view; the refusal
 of a file too large and the notice for a file that is not MIDI; an edited
 listing saved as it stands; the player's schedule (its timing rules, the
 sound an OfflineAudioContext renders from it, Play, Stop and Rewind); the
@@ -91,6 +93,34 @@ def open_file(page, path):
     return page.evaluate("tonvellPage.lastResult")
 
 
+PARTS_MADE = "tonvellPage.parts.eventLog !== null && tonvellPage.parts.svg !== null"
+
+
+def show_parts(page):
+    """Opens the event log's box and scrolls the picture into view; returns
+    the event log and the SVG the page then makes."""
+    page.evaluate("document.getElementById('event-log-box').open = true; "
+                  "document.getElementById('picture').scrollIntoView()")
+    page.wait_for(PARTS_MADE, timeout=60)
+    return page.evaluate("tonvellPage.parts")
+
+
+def check_parts_wait(page, name):
+    """With the event log's box closed and the picture out of view, a
+    converted file's log and picture are not made."""
+    page.evaluate("document.getElementById('event-log-box').open = false; window.scrollTo(0, 0)")
+    below = page.evaluate("document.getElementById('picture').getBoundingClientRect().top - innerHeight")
+    # (The page starts the picture 200 px before it comes into view.)
+    check(below > 200, "the picture is in view in the test's window (%r px below it)" % below)
+    result = open_file(page, name)
+    time.sleep(0.5)  # time for a part made too early to show
+    check(not page.evaluate("tonvellPage.parts.eventLog !== null || tonvellPage.parts.svg !== null"),
+          name + ": the event log or the picture was made before it was looked at")
+    check(page.evaluate("document.getElementById('listing').value") == result["listing"],
+          name + ": the listing is not shown")
+    return result
+
+
 def save(page, downloads, form, stem):
     page.evaluate("document.getElementById('save-%s').click()" % form)
     return downloads.take(stem + "." + form)
@@ -100,10 +130,13 @@ def saved_bytes(page, form):
     return base64.b64decode(page.evaluate("tonvellPage.fileBytesBase64('%s')" % form))
 
 
-def check_file(page, downloads, cli, path):
+def check_file(page, downloads, cli, path, first):
     name = os.path.basename(path)
     stem = os.path.splitext(name)[0]
-    result = open_file(page, path)
+    # The first file is opened with the event log and the picture hidden; they
+    # stay shown for the other files, which makes them at once.
+    result = check_parts_wait(page, path) if first else open_file(page, path)
+    parts = show_parts(page)
     listing = page.evaluate("document.getElementById('listing').value")
     refused_as_not_midi = b"not a MIDI file" in run_cli(cli, "-q", "-t", "inc", path).stderr
     if refused_as_not_midi:
@@ -121,10 +154,12 @@ def check_file(page, downloads, cli, path):
         saved = save(page, downloads, form, stem) if downloads else saved_bytes(page, form)
         check(saved == expected, name + ": ." + form + (" differs" if saved else " not saved"))
     log = run_cli(cli, "-q", "--log", path).stdout.decode()
-    check(result["eventLog"] == log, name + ": event log differs")
+    check(parts["eventLog"] == log, name + ": event log differs")
+    check(page.evaluate("document.getElementById('event-log').value") == log,
+          name + ": the event log box differs")
     svg_path = os.path.join(tempfile.gettempdir(), "tonvell-web-test-%d.svg" % os.getpid())
     run_cli(cli, "-q", "--svg", svg_path, path)
-    check(result["svg"].encode() == pathlib.Path(svg_path).read_bytes(), name + ": SVG differs")
+    check(parts["svg"].encode() == pathlib.Path(svg_path).read_bytes(), name + ": SVG differs")
     os.remove(svg_path)
     check(page.evaluate("document.querySelector('#arrangement > svg') !== null"),
           name + ": the picture is not shown")
@@ -147,6 +182,11 @@ def check_too_large(page, cli, folder):
     check(result["inputReport"].endswith("\nФайл слишком большой"),
           "no refusal in the input report: " + result["inputReport"])
     check("300000" in result["inputReport"], "the refused file's size is not shown")
+    # The picture in view and the log open (from the files before): both empty.
+    page.wait_for(PARTS_MADE, timeout=60)
+    check(page.evaluate("tonvellPage.parts.eventLog === '' && tonvellPage.parts.svg === '' && "
+                        "document.querySelector('#arrangement > svg') === null"),
+          "a refused file shows an event log or a picture")
 
 
 def check_edited_listing(page, downloads):
@@ -576,9 +616,12 @@ def main():
     with Chromium() as browser:
         downloads = Downloads(browser)
         page = browser.open_page(url)
+        # A window low enough that the picture starts well below it.
+        page.send("Emulation.setDeviceMetricsOverride",
+                  {"width": 1000, "height": 300, "deviceScaleFactor": 1, "mobile": False})
         page.load()
         for index, path in enumerate(inputs):
-            check_file(page, downloads if index == 0 else None, cli, os.path.abspath(path))
+            check_file(page, downloads if index == 0 else None, cli, os.path.abspath(path), index == 0)
         check_too_large(page, cli, folder)
         check_edited_listing(page, downloads)
         check_player(page)

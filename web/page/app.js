@@ -135,17 +135,39 @@
     }
   });
 
-  function show(result, notice) {
+  // The event log and the picture, made from the file's bytes again when
+  // first looked at (on_demand.js); page.parts holds what was made for tests.
+  page.parts = { eventLog: null, svg: null };
+  function makePart(name, source, wanted) {
+    const text = source ? core.convert(source.bytes, source.name, wanted, source.choices)[name] : "";
+    page.parts[name] = text;
+    return text;
+  }
+  const eventLogPart = new TonvellOnDemand.Part((source) => {
+    byId("event-log").value = makePart("eventLog", source, { picture: false });
+  });
+  const picturePart = new TonvellOnDemand.Part((source) => {
+    showPicture(makePart("svg", source, { eventLog: false }));
+  });
+  TonvellOnDemand.whileOpen(byId("event-log-box"), eventLogPart);
+  TonvellOnDemand.whileInView(byId("picture"), picturePart);
+
+  // source: the file's {bytes, name, choices} when it was converted.
+  function show(result, notice, source = null) {
     byId("input-report").textContent = result.inputReport;
     byId("statistics").textContent = result.statistics;
-    byId("event-log").value = result.eventLog;
+    page.parts = { eventLog: null, svg: null };
+    byId("event-log").value = "";
+    byId("arrangement").textContent = "";
+    playHead.setPicture(null);
+    eventLogPart.setSource(result.refused ? null : source);
+    picturePart.setSource(result.refused ? null : source);
     player.reset();
     serial.reset();
     listing.value = result.listing;
     listing.scrollTop = 0;
     updatePlayerButtons();
     showMessages([notice, result.warnings.trimEnd()]);
-    showPicture(result.svg);
     choices.showChannels(result.channels);
     for (const button of saveButtons) {
       button.disabled = false;
@@ -164,7 +186,8 @@
     if (!core || !sourceBytes) {
       return;
     }
-    const result = core.convert(sourceBytes, sourceName, {}, choices.values());
+    const chosen = choices.values();
+    const result = core.convert(sourceBytes, sourceName, { eventLog: false, picture: false }, chosen);
     if (result.choiceError) {
       showMessages([texts.badChoice, result.choiceError]);
       page.choiceError = result.choiceError;
@@ -172,7 +195,11 @@
       return;
     }
     page.choiceError = "";
-    show(result, result.refused || beginsAsMidi(sourceBytes) ? "" : texts.notMidi);
+    show(result, result.refused || beginsAsMidi(sourceBytes) ? "" : texts.notMidi, {
+      bytes: sourceBytes,
+      name: sourceName,
+      choices: chosen,
+    });
   }
 
   async function open(file) {
