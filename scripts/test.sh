@@ -6,8 +6,8 @@
 # ThreadSanitizer, the Windows build under wine, the web page in headless
 # Chromium, the Debian packages built as a distribution builds them (optimised, hardened
 # flags, as another user) and checked and tested installed, the release
-# tarball and Windows ZIP made twice, a clang build of the core, and
-# clang-tidy over the program's sources. Each stage does only what no earlier
+# tarball, the Windows ZIP and the web page's ZIP made twice, a clang build
+# of the core, and clang-tidy over the program's sources. Each stage does only what no earlier
 # one did. Prints how long each stage took and ends with one line counting the
 # tests of all builds.
 # Usage: scripts/test.sh [STAGE...]
@@ -98,11 +98,12 @@ tsan() {
 # (tests/package_test.sh). The build leaves its unit tests out (nocheck):
 # main_build ran them on the same sources. Then the release tarball, made
 # twice from a tag in a temporary clone (tests/release_test.sh), and the
-# Windows ZIP, made twice (windows_zip).
+# Windows ZIP and the web page's ZIP, each made twice (windows_zip, web_zip).
 package() {
   DEB_BUILD_OPTIONS="nocheck parallel=$JOBS ${DEB_BUILD_OPTIONS:-}" tests/package_test.sh
   tests/release_test.sh
   windows_zip
+  web_zip
 }
 
 # The command line for Windows, cross-built with mingw-w64 and run under wine
@@ -154,6 +155,27 @@ with zipfile.ZipFile(sys.argv[1]) as z:
 CHECK
 }
 
+# The web page's ZIP (scripts/web-zip.sh), made twice with the module linked
+# again in between: the same bytes both times, the page and the files it
+# loads inside, and the unpacked page converting as tonvell-cli does.
+web_zip() {
+  local first second again
+  first=$(scripts/web-zip.sh build-web/dist build-web)
+  again=$(mktemp -d)
+  rm build-web/cmake/tonvell_core.js
+  scripts/build_web.sh >/dev/null
+  second=$(scripts/web-zip.sh build-web/dist "$again")
+  cmp "$first" "$second" || { rm -rf "$again"; echo "the web page's ZIP differs when made again" >&2; return 1; }
+  rm -rf "$again"
+  tests/web/zip_test.py "$first" build-web/dist
+  local unpacked
+  unpacked=$(mktemp -d)
+  unzip -q "$first" -d "$unpacked"
+  /usr/bin/python3 tests/web/page_test.py "$unpacked"/tonvell-web-* build/tonvell-cli examples/demo.mid ||
+    { rm -rf "$unpacked"; return 1; }
+  rm -rf "$unpacked"
+}
+
 # The core again with clang, warnings as errors: the command line and the
 # core's tests are built and run. The window and its tests were built and run
 # in the main build; they are configured here only for clang-tidy's compile
@@ -190,8 +212,8 @@ STAGES=(format main_build fuzz asan tsan windows web package clang_build tidy)
 if (($#)); then
   # Only the stages named, in the order given, on what earlier runs built.
   for name in "$@"; do
-    [[ " setup ${STAGES[*]} windows_zip " == *" $name "* ]] || {
-      echo "usage: scripts/test.sh [STAGE...]; stages: setup ${STAGES[*]} windows_zip" >&2
+    [[ " setup ${STAGES[*]} windows_zip web_zip " == *" $name "* ]] || {
+      echo "usage: scripts/test.sh [STAGE...]; stages: setup ${STAGES[*]} windows_zip web_zip" >&2
       exit 2
     }
   done
