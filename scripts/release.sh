@@ -12,6 +12,9 @@
 # dpkg-source looks for (see docs/building.md):
 #   ln -s tonvell-VERSION.tar.gz tonvell_VERSION.orig.tar.gz
 #   tar -xf tonvell-VERSION.tar.gz && cd tonvell-VERSION && dpkg-buildpackage -S
+# The release's two ZIPs, the command line for Windows and the web page, are
+# made from the same sources by scripts/windows-zip.sh and scripts/web-zip.sh
+# (docs/building.md, "Releases").
 # Usage: scripts/release.sh TAG [OUT_DIR]   (OUT_DIR: default the current folder)
 set -euo pipefail
 
