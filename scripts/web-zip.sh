@@ -31,8 +31,7 @@ dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 mkdir "$dir/$name"
 # The page's files as they are: regular files only, no links followed.
-find "$dist" -maxdepth 1 -type f \( -name '*.html' -o -name '*.js' -o -name '*.css' \) \
-  -exec cp --no-dereference -t "$dir/$name" {} +
+find "$dist" -maxdepth 1 -type f -exec cp -t "$dir/$name" {} +
 # Windows text: CR LF line ends; the README without its licence comment line.
 sed '1{/^<!-- SPDX-License-Identifier/d}' docs/web-readme.md | sed 's/$/\r/' >"$dir/$name/README.txt"
 { cat LICENSE; printf '\n\n'; cat docs/web-notices.txt; } | sed 's/$/\r/' >"$dir/$name/LICENSE.txt"
