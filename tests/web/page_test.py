@@ -314,7 +314,7 @@ def check_choices(page, cli, inputs):
             expected = run_cli(cli, "-q", "-t", form, *options, by_name[name]).stdout
             check(saved_bytes(page, form) == expected, what + ": ." + form + " differs")
         svg = run_cli(cli, "-q", "--svg", "-", *options, by_name[name]).stdout
-        check(page.evaluate("tonvellPage.lastResult.svg").encode() == svg, what + ": SVG differs")
+        check(show_parts(page)["svg"].encode() == svg, what + ": SVG differs")
     # The channels the file uses, as the window shows them.
     set_choices(page, list(range(1, 10)), "0", "new")
     open_file(page, by_name["demo.mid"])
@@ -352,6 +352,7 @@ HEAD_X = "(() => { const l = document.getElementById('play-head'); return l ? Nu
 
 def check_play_head(page, path):
     open_file(page, path)
+    show_parts(page)
     svg = page.evaluate("(() => { const s = document.querySelector('#arrangement > svg'); "
                         "return [Number(s.dataset.timeLeft), Number(s.dataset.pxPerSecond)]; })()")
     left, scale = svg
