@@ -43,6 +43,7 @@
 #include "app/listing_recovery.h"
 #include "app/played_line_highlight.h"
 #include "app/player_window_view.h"
+#include "app/realtime_kit.h"
 #include "app/saved_choices.h"
 #include "app/screen_pace.h"
 #include "app/settings.h"
@@ -366,6 +367,10 @@ void TForm1::CreatePlayback(tonvell::playback::SoundBackends backends) {
     };
     player_ =
         std::make_unique<PlayerThread>(*playerView_, *soundPort_, *clock_, std::move(showMessage));
+    // What the thread could not take by itself, an ordinary user's desktop
+    // may grant it.
+    playerPriority_ =
+        tonvell::app::RaisePlayerThread(*player_, [] { return QDBusConnection::systemBus(); });
     playedLine_ = std::make_unique<tonvell::app::PlayedLineHighlight>(*Memo2);
     transport_ = new tonvell::app::TransportView(this);
     layout_->Add({{transport_, {824, 230, 209, 42}, kRightSide}});  // below the player group
@@ -376,6 +381,10 @@ void TForm1::CreatePlayback(tonvell::playback::SoundBackends backends) {
         MeasureListing();
         UpdateTransport(player_->Position());
     });
+}
+
+bool TForm1::PlayerPriorityPending() const {
+    return playerPriority_ && playerPriority_->Pending();
 }
 
 // Object names equal the member names, and the numbered names of the channel

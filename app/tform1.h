@@ -37,6 +37,7 @@ class ArrangerChoices;
 class ArrangementWindow;
 struct InputRefusal;
 class PlayedLineHighlight;
+class RealtimeKitRequest;
 class PlayerWindowView;
 class WindowLayout;
 class TransportView;
@@ -174,6 +175,9 @@ public:
     // player group.
     tonvell::playback::SoundPort& SoundPort() { return *soundPort_; }
     tonvell::playback::PlayerThread& Player() { return *player_; }
+    // Whether the desktop's RealtimeKit was asked to raise the player's
+    // thread and has not answered yet (Player().Priority() tells the outcome).
+    bool PlayerPriorityPending() const;
 
     void SetMessageBoxes(std::unique_ptr<tonvell::app::MessageBoxes> boxes);
     void SetSaveDialogRunner(std::unique_ptr<tonvell::app::SaveDialogRunner> runner);
@@ -284,6 +288,8 @@ private:
     std::unique_ptr<tonvell::app::PlayerWindowView> playerView_;
     std::unique_ptr<tonvell::playback::SoundPort> soundPort_;
     std::unique_ptr<tonvell::playback::PlayerThread> player_;
+    // After the player: it goes first.
+    std::unique_ptr<tonvell::app::RealtimeKitRequest> playerPriority_;
     std::unique_ptr<tonvell::app::PlayedLineHighlight> playedLine_;
     const tonvell::FileSystem* saveFiles_ = &tonvell::SystemFileSystem();
     QString listingSource_;         // the file whose conversion fills the listing box

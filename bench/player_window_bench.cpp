@@ -195,6 +195,7 @@ int main(int argc, char** argv) {
     form.ComboBox11->setCurrentIndex(form.ComboBox11->findText(QStringLiteral("Recorder")));
     form.ComboBox12->setCurrentText(QString());
     const std::vector<double> ideal = IdealTimes(form.Memo2->toPlainText());
+    WaitWhile([&] { return form.PlayerPriorityPending(); });  // the desktop's answer
 
     std::printf("%zu note messages (%d notes 10 ms apart), scale %s, player thread: %s\n\n",
                 ideal.size(), notes, scale.constData(), PriorityName(form.Player().Priority()));

@@ -19,9 +19,6 @@ namespace tonvell {
 
 namespace {
 
-// Low in the real-time range: above every ordinary thread, below the audio
-// servers' and the kernel's own real-time threads.
-constexpr int kRealTimePriority = 10;
 #ifdef __linux__
 // How many nice steps the thread would like above the process (threads have
 // nice values of their own on Linux only).
@@ -72,6 +69,33 @@ ThreadPriority RaiseCurrentThreadPriority() {
         return ThreadPriority::Raised;
     }
     return ThreadPriority::Normal;
+}
+
+std::int64_t CurrentSystemThreadId() {
+#ifdef __linux__
+    return static_cast<std::int64_t>(syscall(SYS_gettid));
+#else
+    return 0;
+#endif
+}
+
+bool LimitRealTimeSlice(std::int64_t microseconds) {
+#ifdef RLIMIT_RTTIME
+    rlimit limit{};
+    if (microseconds <= 0 || getrlimit(RLIMIT_RTTIME, &limit) != 0) {
+        return false;
+    }
+    const auto wanted = static_cast<rlim_t>(microseconds);
+    if (limit.rlim_max <= wanted) {
+        return true;  // already within it (the unlimited value is the largest)
+    }
+    limit.rlim_max = wanted;
+    limit.rlim_cur = std::min(limit.rlim_cur, wanted);
+    return setrlimit(RLIMIT_RTTIME, &limit) == 0;
+#else
+    (void)microseconds;
+    return false;
+#endif
 }
 
 }  // namespace tonvell

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "playback/player_thread.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace tonvell::playback {
@@ -170,8 +171,26 @@ PlayerTime PlayerThread::NextTickDue() const {
 }
 
 ThreadPriority PlayerThread::Priority() const {
-    const std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    WaitStarted(lock);
     return priority_;
+}
+
+std::int64_t PlayerThread::SystemThreadId() const {
+    std::unique_lock lock(mutex_);
+    WaitStarted(lock);
+    return systemThreadId_;
+}
+
+void PlayerThread::Granted(ThreadPriority priority) {
+    std::unique_lock lock(mutex_);
+    WaitStarted(lock);
+    // The enumerators run from the highest priority down.
+    priority_ = std::min(priority_, priority);
+}
+
+void PlayerThread::WaitStarted(std::unique_lock<std::mutex>& lock) const {
+    startedSignal_.wait(lock, [this] { return started_; });
 }
 
 void PlayerThread::HoldTicks() {
@@ -193,6 +212,9 @@ void PlayerThread::Run() {
     std::unique_lock lock(mutex_);
     priority_ = granted;
     threadId_ = std::this_thread::get_id();
+    systemThreadId_ = CurrentSystemThreadId();
+    started_ = true;
+    startedSignal_.notify_all();
     while (!quit_) {
         if (held_ || !timer_->Active()) {
             wake_.wait(lock);

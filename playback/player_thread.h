@@ -70,9 +70,16 @@ public:
     ListingPlayer::State ParseState() const;
     // When the next tick is due, on the player's clock.
     PlayerTime NextTickDue() const;
-    // What the thread was granted when it started (it raises itself as far
-    // as the system allows an unprivileged program).
+    // What the thread was granted: it raises itself as far as the system
+    // allows an unprivileged program as it starts (this waits for that),
+    // and Granted may raise it further.
     ThreadPriority Priority() const;
+    // The thread's id as the kernel numbers it (0 where there is none), by
+    // which a system service can raise it; waits for the thread to start.
+    std::int64_t SystemThreadId() const;
+    // A priority obtained for the thread from outside (a system service
+    // asked on the program's behalf); one no better than it has is ignored.
+    void Granted(ThreadPriority priority);
 
     // For tests: the thread leaves the ticks alone, and StepTick runs the
     // pending one at once on the caller's thread. False when none is pending.
@@ -91,8 +98,13 @@ private:
 
     struct PendingMessage;
 
+    // Waits, holding lock, until the thread made its own attempt at a
+    // higher priority.
+    void WaitStarted(std::unique_lock<std::mutex>& lock) const;
+
     mutable std::mutex mutex_;
     std::condition_variable wake_;
+    mutable std::condition_variable startedSignal_;  // once the thread raised itself
     MonotonicClock& clock_;
     PlayerView& window_;
     MessageRequest showMessage_;
@@ -105,6 +117,8 @@ private:
     std::shared_ptr<PendingMessage> message_;           // while a box is open
     ThreadPriority priority_ = ThreadPriority::Normal;
     std::thread::id threadId_;  // the player's thread, once it runs
+    std::int64_t systemThreadId_ = 0;
+    bool started_ = false;  // the thread made its own attempt
     bool held_ = false;
     bool quit_ = false;
     std::thread thread_;  // last: started once everything else exists

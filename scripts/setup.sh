@@ -27,7 +27,7 @@ TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick libx11-dev
   midicsv abcmidi python3
-  socat sox
+  socat sox dbus-daemon
   chromium
   emscripten python3-websocket
   dpkg-dev debhelper fakeroot lintian file desktop-file-utils appstream man-db bash-completion
