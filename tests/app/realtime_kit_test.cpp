@@ -15,12 +15,10 @@
 #include <QDBusConnectionInterface>
 #include <QDBusContext>
 #include <QDBusMessage>
-#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 #include <optional>
@@ -55,9 +53,9 @@ rlimit RealTimeLimit() {
 // What a request to the stand-in asked, and the caller's state then.
 struct Asked {
     qulonglong thread = 0;
-    qlonglong value = 0;     // the real-time priority or the nice value
+    qlonglong value = 0;         // the real-time priority or the nice value
     bool callersThread = false;  // the thread belongs to the calling process
-    rlimit timeLimit{};      // the caller's real-time CPU time limit
+    rlimit timeLimit{};          // the caller's real-time CPU time limit
 };
 
 // The service's methods and properties as RealtimeKit has them.
@@ -80,63 +78,60 @@ public:
 
 public slots:
     void MakeThreadRealtime(qulonglong thread, uint priority) {
-        realTimeAsked = Record(thread, priority);
-        Respond(realTime);
+        Respond(realTimeAsked, realTime, thread, priority);
     }
     void MakeThreadHighPriority(qulonglong thread, int nice) {
-        highPriorityAsked = Record(thread, nice);
-        Respond(highPriority);
+        Respond(highPriorityAsked, highPriority, thread, nice);
     }
 
 private:
-    // As the real service does, the thread is looked up among the caller's.
-    Asked Record(qulonglong thread, qlonglong value) {
-        const uint pid = connection().interface()->servicePid(message().service()).value();
-        const QString task = QStringLiteral("/proc/%1/task/%2").arg(pid).arg(thread);
-        return {thread, value, QFileInfo::exists(task), RealTimeLimit()};
+    // Answered once the call's handling is over: the caller is looked up on
+    // the bus, as the real service does, to see whether the thread is one of
+    // the caller's.
+    void Respond(std::optional<Asked>& asked, Answer answer, qulonglong thread, qlonglong value) {
+        setDelayedReply(true);
+        asked = Asked{thread, value, false, RealTimeLimit()};
+        const QDBusMessage call = message();
+        const QDBusConnection bus = connection();
+        QMetaObject::invokeMethod(
+            this,
+            [&asked, answer, call, bus] {
+                const uint pid = bus.interface()->servicePid(call.service()).value();
+                asked->callersThread = QFileInfo::exists(
+                    QStringLiteral("/proc/%1/task/%2").arg(pid).arg(asked->thread));
+                if (answer != Answer::Silence) {
+                    bus.send(Reply(call, answer));
+                }
+            },
+            Qt::QueuedConnection);
     }
-    void Respond(Answer answer) {
+    static QDBusMessage Reply(const QDBusMessage& call, Answer answer) {
         switch (answer) {
-            case Answer::Grant:
-                return;
             case Answer::Refuse:
-                sendErrorReply(QDBusError::AccessDenied, QStringLiteral("Operation not permitted"));
-                return;
+                return call.createErrorReply(QDBusError::AccessDenied,
+                                             QStringLiteral("Operation not permitted"));
             case Answer::Fail:
-                sendErrorReply(QDBusError::Failed, QStringLiteral("Something went wrong"));
-                return;
+                return call.createErrorReply(QDBusError::Failed,
+                                             QStringLiteral("Something went wrong"));
+            case Answer::Grant:
             case Answer::Silence:
-                setDelayedReply(true);  // and never answered
-                return;
+                break;
         }
+        return call.createReply();
     }
 };
 
-// A message bus of the test's own, in a temporary folder.
+// A message bus of the test's own, with the system's configuration of a
+// session bus.
 class PrivateBus {
 public:
     bool Start() {
         const QString program = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-        if (program.isEmpty() || !folder_.isValid()) {
+        if (program.isEmpty()) {
             return false;
         }
-        const QString config = folder_.filePath(QStringLiteral("bus.conf"));
-        QFile file(config);
-        if (!file.open(QIODevice::WriteOnly)) {
-            return false;
-        }
-        file.write(QStringLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus "
-                                  "Configuration 1.0//EN\" "
-                                  "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                                  "<busconfig><type>session</type><listen>unix:dir=%1</listen>"
-                                  "<auth>EXTERNAL</auth><policy context=\"default\">"
-                                  "<allow send_destination=\"*\"/><allow own=\"*\"/>"
-                                  "</policy></busconfig>\n")
-                       .arg(folder_.path())
-                       .toUtf8());
-        file.close();
-        daemon_.start(program, {QStringLiteral("--config-file=") + config,
-                                QStringLiteral("--print-address"), QStringLiteral("--nofork")});
+        daemon_.start(program, {QStringLiteral("--session"), QStringLiteral("--print-address"),
+                                QStringLiteral("--nofork")});
         if (!daemon_.waitForStarted(5000)) {
             return false;
         }
@@ -154,7 +149,6 @@ public:
     }
 
 private:
-    QTemporaryDir folder_;
     QProcess daemon_;
     QString address_;
 };
@@ -232,10 +226,10 @@ void RealtimeKitTest::answersReachThePlayer() {
     kit.highPriority = highPriority;
     kit.timeLimitMax = timeLimitMax;
     const QString serviceName = QStringLiteral("service%1").arg(++services_);
+    // Closed once the last copy of the connection is gone.
+    const auto disconnect = qScopeGuard([&] { QDBusConnection::disconnectFromBus(serviceName); });
     QDBusConnection serviceBus = bus_->Connect(serviceName);
     QVERIFY(serviceBus.isConnected());
-    const auto disconnect =
-        qScopeGuard([&] { QDBusConnection::disconnectFromBus(serviceName); });
     if (service) {
         QDBusConnection::RegisterOptions exported = QDBusConnection::ExportAllSlots;
         if (properties) {
@@ -276,7 +270,8 @@ void RealtimeKitTest::answersReachThePlayer() {
         QVERIFY(kit.realTimeAsked->value >= 1);
         QVERIFY(kit.realTimeAsked->value <= kit.MaxRealtimePriority());
         // Lowered within the maximum, never raised.
-        QCOMPARE(kit.realTimeAsked->timeLimit.rlim_max, std::min(limitBefore.rlim_max, expectedLimit));
+        QCOMPARE(kit.realTimeAsked->timeLimit.rlim_max,
+                 std::min(limitBefore.rlim_max, expectedLimit));
         QVERIFY(kit.realTimeAsked->timeLimit.rlim_cur <= kit.realTimeAsked->timeLimit.rlim_max);
     } else {
         QCOMPARE(RealTimeLimit().rlim_max, limitBefore.rlim_max);  // only lowered when asking
