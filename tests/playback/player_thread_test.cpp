@@ -255,5 +255,22 @@ TEST_F(PlayerThreadTest, PositionTellsWhatEachVoiceSounds) {
     EXPECT_FALSE(player->StepTick());
 }
 
+// A priority granted from outside (a system service asked on the program's
+// behalf, from the window's thread) is reported once it is better than the
+// thread's own; a worse one changes nothing. The thread is named by its own
+// kernel id, not the caller's.
+TEST_F(PlayerThreadTest, PriorityGrantedFromOutsideOnlyRaisesIt) {
+    player = std::make_unique<PlayerThread>(view, *port, clock);
+    const ThreadPriority own = player->Priority();
+    EXPECT_NE(player->SystemThreadId(), 0);
+    EXPECT_NE(player->SystemThreadId(), CurrentSystemThreadId());
+    player->Granted(ThreadPriority::Normal);
+    EXPECT_EQ(player->Priority(), own);
+    player->Granted(ThreadPriority::RealTime);
+    EXPECT_EQ(player->Priority(), ThreadPriority::RealTime);
+    player->Granted(ThreadPriority::Raised);
+    EXPECT_EQ(player->Priority(), ThreadPriority::RealTime);
+}
+
 }  // namespace
 }  // namespace tonvell::test
