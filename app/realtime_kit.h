@@ -1,16 +1,17 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // Asks the desktop's RealtimeKit service (org.freedesktop.RealtimeKit1 on the
-// system bus) to give a thread of this program the real-time class, which an
-// ordinary user without a real-time limit cannot take by himself; refused,
-// it asks for a better nice value, when the thread has none. The service
+// system bus) to give a thread of this program the real-time class, which a
+// program of an ordinary user without a real-time limit cannot take itself;
+// refused, it asks for a better nice value, when the thread has none. The service
 // grants the real-time class only to a process whose real-time CPU time limit
 // is within its own maximum, so the limit is lowered to that first (the
 // player's thread sleeps between its ticks, so it never comes near it).
 //
 // Every call is asynchronous and given up after a short time: the window
-// never waits for the service. No service, a refusal, an error or no answer
-// leave the thread as it was, and nobody is told.
+// never waits for the service (only connecting to the system bus, the first
+// time, is done at once). No service, a refusal, an error or no answer leave
+// the thread as it was, and nobody is told.
 
 #include <QDBusConnection>
 #include <QObject>
