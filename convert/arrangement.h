@@ -82,6 +82,11 @@ struct CommandAt {
 
 struct Arrangement {
     std::string fileName;
+    // Read from a listing rather than converted from a MIDI file: there are
+    // no channels, velocities, ticks or metre. A moment's tick is then its
+    // millisecond of playback, and every note played (its end is the next
+    // command of its voice, or the end of the piece).
+    bool fromListing = false;
     std::uint16_t ticksPerQuarter = 0;
     float delayUnit = 0;              // ticks per delay unit
     std::vector<ArrangedNote> notes;  // in the order of their note-on events

@@ -123,6 +123,22 @@ constexpr int VelocityOfParameter(std::uint8_t parameter) {
     return parameter & kVelocityMask;
 }
 
+// What a pair does to the six voices: the voice it sets and the note code
+// that voice sounds after it (0: silent). voice is -1 for a tempo command and
+// for a voice number past the six, which no voice plays.
+struct VoiceChange {
+    int voice = -1;
+    std::uint8_t code = 0;
+};
+
+constexpr VoiceChange VoiceChangeOf(std::uint8_t command, std::uint8_t parameter) {
+    const int voice = VoiceOfParameter(parameter);
+    if (command == kTempoCommand || voice >= kVoiceCount) {
+        return {};
+    }
+    return {voice, VelocityOfParameter(parameter) == 0 ? std::uint8_t{0} : command};
+}
+
 // The pair that silences voice: tone 1 of octave 1 with the velocity bits clear.
 inline constexpr std::uint8_t kSilenceCommand = 0x11;
 

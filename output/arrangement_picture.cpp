@@ -163,7 +163,25 @@ void AddTimeGrid(const Arrangement& a, const ArrangementPicture& p, std::vector<
 
 }  // namespace
 
+namespace {
+
+// A note of a listing read back: no channel or ticks, and every note played.
+std::string ListingNoteTitle(const ArrangedNote& n) {
+    std::string t = NoteName(n.note) + " (" + std::to_string(n.note) + ")\n" +
+                    Seconds(n.start.seconds) + "–" + Seconds(n.end.seconds) +
+                    " с\nзвучит: голос " + std::to_string(n.voice);
+    if (!n.endSeen) {
+        t += ", до конца пьесы";
+    }
+    return t;
+}
+
+}  // namespace
+
 std::string NoteTitle(const Arrangement& a, const ArrangedNote& n) {
+    if (a.fromListing) {
+        return ListingNoteTitle(n);
+    }
     std::string t = NoteName(n.note) + " (" + std::to_string(n.note) + "), канал " +
                     std::to_string(n.channel + 1) + "\n" + Seconds(n.start.seconds) + "–" +
                     Seconds(n.end.seconds) + " с, тики " + std::to_string(n.start.tick) + "–" +

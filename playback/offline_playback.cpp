@@ -11,21 +11,6 @@ namespace tonvell::playback {
 
 namespace {
 
-class VirtualTimer final : public PlayerTimer {
-public:
-    void Start(PlayerTime due) override {
-        due_ = due;
-        active_ = true;
-    }
-    void Stop() override { active_ = false; }
-    bool Active() const override { return active_; }
-    PlayerTime Due() const { return due_; }
-
-private:
-    PlayerTime due_{};
-    bool active_ = false;
-};
-
 // The backend's first device as the only entry of the list.
 class FirstDeviceOf final : public MidiBackend {
 public:
@@ -164,6 +149,24 @@ OfflinePlayback MeasureOffline(const MemoryView& view) {
     return PlayOffline(copy, backend, clock);
 }
 
+bool RunOffline(ListingPlayer& player, VirtualTimer& timer, VirtualClock& clock,
+                const std::function<bool()>& keepGoing,
+                const std::function<void(PlayerTime)>& onTick) {
+    while (timer.Active()) {
+        if (!keepGoing()) {
+            player.Stop();
+            return false;
+        }
+        timer.Stop();
+        clock.AdvanceTo(timer.Due());
+        if (onTick) {
+            onTick(clock.Now());
+        }
+        player.Tick();
+    }
+    return true;
+}
+
 OfflinePlayback PlayOffline(MemoryView& view, MidiBackend& backend, VirtualClock& clock,
                             const std::function<bool()>& keepGoing) {
     SoundBackends backends;
@@ -184,17 +187,7 @@ OfflinePlayback PlayOfflineOn(MemoryView& view, SoundBackends backends, VirtualC
     ListingPlayer player(view, output, timer, clock);
 
     player.Play();
-    while (timer.Active()) {
-        if (!keepGoing()) {
-            result.cutShort = true;
-            player.Stop();
-            break;
-        }
-        timer.Stop();
-        clock.AdvanceTo(timer.Due());
-        onTick(clock.Now());
-        player.Tick();
-    }
+    result.cutShort = !RunOffline(player, timer, clock, keepGoing, onTick);
     result.commandPairs = output.pairs;
     result.notePairs = output.notePairs;
     result.end = clock.Now();

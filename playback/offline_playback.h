@@ -27,6 +27,34 @@ private:
     PlayerTime now_{};
 };
 
+// The player's timer on a virtual clock: it only notes when the next tick
+// is due, and RunOffline advances the clock to it.
+class VirtualTimer final : public PlayerTimer {
+public:
+    void Start(PlayerTime due) override {
+        due_ = due;
+        active_ = true;
+    }
+    void Stop() override { active_ = false; }
+    bool Active() const override { return active_; }
+    PlayerTime Due() const { return due_; }
+
+private:
+    PlayerTime due_{};
+    bool active_ = false;
+};
+
+class ListingPlayer;
+
+// Plays on player (made with timer and clock) from where it stands to the
+// end, each tick at its due time, asking keepGoing before every tick and
+// telling onTick (when given) the time of each tick before it runs. True
+// when it played to the end; false when keepGoing stopped it.
+bool RunOffline(
+    ListingPlayer& player, VirtualTimer& timer, VirtualClock& clock,
+    const std::function<bool()>& keepGoing = [] { return true; },
+    const std::function<void(PlayerTime)>& onTick = {});
+
 struct OfflinePlayback {
     int commandPairs = 0;   // pairs the player sent to the port, tempo commands included
     int notePairs = 0;      // the pairs that were no tempo command

@@ -40,12 +40,9 @@ public:
     PortOpenResult OpenSoundPort() override { return port_.OpenSoundPort(); }
     SendResult SendPair(std::uint8_t first, std::uint8_t second) override {
         const SendResult result = port_.SendPair(first, second);
-        if (first != zum::kTempoCommand) {
-            const int voice = zum::VoiceOfParameter(second);
-            if (voice < zum::kVoiceCount) {
-                owner_.position_.voices[static_cast<std::size_t>(voice)] =
-                    zum::VelocityOfParameter(second) == 0 ? 0 : first;
-            }
+        const zum::VoiceChange change = zum::VoiceChangeOf(first, second);
+        if (change.voice >= 0) {
+            owner_.position_.voices[static_cast<std::size_t>(change.voice)] = change.code;
         }
         return result;
     }
