@@ -87,6 +87,9 @@ ArrangementLegend::ArrangementLegend(QWidget* parent) : QWidget(parent) {
         layout->addWidget(picture);
         layout->addWidget(caption);
         layout->addSpacing(8);
+        if (layout == styles) {
+            styleEntries_ << picture << caption;
+        }
     };
     for (int v = 0; v < zum::kVoiceCount; ++v) {
         const Rgb colour = VoiceColour(v);
@@ -101,6 +104,12 @@ ArrangementLegend::ArrangementLegend(QWidget* parent) : QWidget(parent) {
     add(Outline(VoiceColour(0), false), tr("never sounds: voice taken at once"));
     add(Outline(kSilentColour, true), tr("never sounds: channels 10–16"));
     layout->addStretch(1);
+}
+
+void ArrangementLegend::SetNoteStylesShown(bool shown) {
+    for (QWidget* entry : styleEntries_) {
+        entry->setVisible(shown);
+    }
 }
 
 QStringList ArrangementLegend::Entries() const {

@@ -13,6 +13,12 @@ public:
     explicit ArrangementLegend(QWidget* parent = nullptr);
     // The entries' texts, in order.
     QStringList Entries() const;
+    // Shows or hides the second row, the ways a converted note is drawn
+    // besides a plain bar: a listing read back only has plain bars.
+    void SetNoteStylesShown(bool shown);
+
+private:
+    QList<QWidget*> styleEntries_;
 };
 
 }  // namespace tonvell::app

@@ -7,9 +7,12 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <algorithm>
+#include <array>
 
 #include "app/arrangement_legend.h"
 #include "app/arrangement_view.h"
+#include "app/transport_view.h"
+#include "convert/zum_protocol.h"
 
 namespace tonvell::app {
 
@@ -27,19 +30,33 @@ QString StatisticsLine(const Arrangement& a) {
     return parts.join(QStringLiteral(" · "));
 }
 
+// A listing read back has no statistics of a conversion: its notes, the
+// voices they use and how long it plays.
+QString ListingSummary(const Arrangement& a) {
+    std::array<bool, zum::kVoiceCount> used{};
+    for (const ArrangedNote& n : a.notes) {
+        used[static_cast<std::size_t>(n.voice)] = true;
+    }
+    return ArrangementWindow::tr("Notes: %1 · voices used: %2 · playing time %3")
+        .arg(a.notes.size())
+        .arg(std::count(used.begin(), used.end(), true))
+        .arg(MinutesAndSeconds(a.end.seconds));
+}
+
 }  // namespace
 
 ArrangementWindow::ArrangementWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     setWindowTitle(tr("Arrangement"));
     title_ = new QLabel;
+    title_->setObjectName(QStringLiteral("title"));
     title_->setTextFormat(Qt::PlainText);
     QFont bold = title_->font();
     bold.setBold(true);
     title_->setFont(bold);
     statistics_ = new QLabel;
+    statistics_->setObjectName(QStringLiteral("statistics"));
     statistics_->setTextFormat(Qt::PlainText);
-    editedNote_ = new QLabel(tr(
-        "The listing was edited by hand: the picture shows the piece as the conversion made it."));
+    editedNote_ = new QLabel;
     editedNote_->setStyleSheet(QStringLiteral("color: #a00000;"));
     editedNote_->setWordWrap(true);
     editedNote_->hide();
@@ -125,14 +142,24 @@ void ArrangementWindow::ShowArrangement(Arrangement arrangement) {
     view_->SetArrangement(nullptr);
     arrangement_ = std::move(arrangement);
     view_->SetArrangement(&arrangement_);
-    title_->setText(QString::fromStdString(arrangement_.fileName));
-    statistics_->setText(StatisticsLine(arrangement_));
+    const QString name = QString::fromStdString(arrangement_.fileName);
+    const bool listing = arrangement_.fromListing;
+    title_->setText(listing ? tr("Listing opened from a file: %1").arg(name) : name);
+    statistics_->setText(listing ? ListingSummary(arrangement_) : StatisticsLine(arrangement_));
+    if (listing) {
+        editedNote_->setText(
+            tr("The listing was edited by hand: the picture shows it as it was opened."));
+    } else {
+        editedNote_->setText(tr(
+            "The listing was edited by hand: the picture shows the piece as the conversion made it."));
+    }
+    legend_->SetNoteStylesShown(!listing);
     for (QWidget* w : std::initializer_list<QWidget*>{title_, statistics_, legend_, view_}) {
         w->show();
     }
     refusal_->hide();
     tools_->setEnabled(true);
-    setWindowTitle(tr("Arrangement: %1").arg(QString::fromStdString(arrangement_.fileName)));
+    setWindowTitle(tr("Arrangement: %1").arg(name));
 }
 
 void ArrangementWindow::ShowConversion(const ConversionResult& result, Arrangement arrangement,

@@ -54,6 +54,8 @@
 #include "convert/cp1251.h"
 #include "output/listing_formats.h"
 #include "output/save_listing.h"
+#include "playback/listing_arrangement.h"
+#include "playback/memory_view.h"
 #include "playback/offline_playback.h"
 #include "playback/player_thread.h"
 #include "playback/system_backends.h"
@@ -83,6 +85,20 @@ tonvell::Arrangement EmptyArrangement(const QString& path) {
     tonvell::Arrangement arrangement;
     arrangement.fileName = QFileInfo(path).fileName().toStdString();
     return arrangement;
+}
+
+// The listing as the player reads it: in Windows-1251, line by line.
+tonvell::playback::MemoryView PlayedListing(const QString& text) {
+    tonvell::playback::MemoryView listing;
+    listing.SetListing(tonvell::Utf8ToCp1251(text.toStdString()));
+    return listing;
+}
+
+// The picture of a listing read from the file at path: its notes as the
+// player plays them.
+tonvell::Arrangement ListingArrangement(const QString& text, const QString& path) {
+    return tonvell::playback::ArrangementOfListing(PlayedListing(text),
+                                                   QFileInfo(path).fileName().toStdString());
 }
 
 // Drive G:, where the tool's files were kept on the systems it came from.
@@ -800,7 +816,8 @@ void TForm1::ChooseListingFile() {
 
 // A listing read back stands in the listing box as a converted one does: it
 // plays and saves, and closing asks only once it is edited. There is no MIDI
-// file behind it, so no event log, statistics or picture.
+// file behind it, so no event log or statistics; its picture is drawn from
+// the listing itself.
 void TForm1::ShowListingFile(const QString& path) {
     const tonvell::app::ListingFile listing = tonvell::app::ReadListingFile(path);
     if (!listing.error.isEmpty()) {
@@ -821,7 +838,7 @@ void TForm1::ShowListingFile(const QString& path) {
     listingFromFile_ = true;
     arrangementCurrent_ = arrangementWindow_ != nullptr;
     if (arrangementWindow_ != nullptr) {
-        arrangementWindow_->ShowArrangement(EmptyArrangement(path));
+        arrangementWindow_->ShowArrangement(ListingArrangement(Memo2->toPlainText(), path));
         UpdateArrangementWindow();
     }
     ShowPlayback();
@@ -928,8 +945,10 @@ void TForm1::ShowArrangementWindow() {
         // The listing was converted before the picture was first asked for:
         // the file is converted again, for its arrangement alone.
         tonvell::Arrangement arrangement = EmptyArrangement(listingSource_);
-        if (listingSource_.isEmpty() || listingFromFile_) {
+        if (listingSource_.isEmpty()) {
             arrangementWindow_->ShowArrangement(std::move(arrangement));
+        } else if (listingFromFile_) {
+            ShowOpenedListingArrangement();
         } else {
             const tonvell::ConversionResult result =
                 tonvell::Convert(QFile::encodeName(listingSource_).toStdString(),
@@ -949,6 +968,18 @@ void TForm1::ShowArrangementWindow() {
     arrangementWindow_->show();
     arrangementWindow_->raise();
     arrangementWindow_->activateWindow();
+}
+
+// A listing opened before the picture was first asked for: the file is read
+// again, as a converted piece's file is converted again, so that a listing
+// edited since is still drawn as it was opened.
+void TForm1::ShowOpenedListingArrangement() {
+    const tonvell::app::ListingFile listing = tonvell::app::ReadListingFile(listingSource_);
+    if (!listing.error.isEmpty()) {
+        arrangementWindow_->ShowRefusal(QFileInfo(listingSource_).fileName(), listing.error);
+        return;
+    }
+    arrangementWindow_->ShowArrangement(ListingArrangement(listing.text, listingSource_));
 }
 
 // The picture's window follows the listing box, passes on the player's keys
@@ -1213,10 +1244,8 @@ bool TForm1::HasListing() const {
 }
 
 void TForm1::MeasureListing() {
-    tonvell::playback::MemoryView listing;
-    listing.SetListing(tonvell::Utf8ToCp1251(Memo2->toPlainText().toStdString()));
     timeline_ = std::make_unique<tonvell::playback::ListingTimeline>(
-        tonvell::playback::MeasureTimeline(listing));
+        tonvell::playback::MeasureTimeline(PlayedListing(Memo2->toPlainText())));
     timelineRevision_ = Memo2->document()->revision();
     timelineTimer_->stop();
 }

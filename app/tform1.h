@@ -259,6 +259,7 @@ private:
     // The play-head follows the player's cursor; the picture says when the
     // listing box no longer holds the converted listing.
     void UpdateArrangementWindow();
+    void ShowOpenedListingArrangement();
     void ConnectArrangementWindow();
     void UpdateArrangementWindow(const tonvell::playback::PlaybackPosition& position);
     bool ArrangementContextMenu(QObject* watched, QEvent* event);

@@ -3,8 +3,8 @@
 // note can be scrolled to however long the piece, the rulers stay in place,
 // time and pitch zoom apart, the whole piece fits, the play-head leads the
 // view while playing, a click puts the player there, the player's keys work
-// from the picture, the legend names every style, and a refused file says
-// why.
+// from the picture, the legend names every style, a refused file says
+// why, and a listing opened from a file is drawn from its own notes.
 
 #include <QDir>
 #include <QFile>
@@ -46,6 +46,19 @@ Bytes PieceWithMetre() {
         events = Cat({events, Ev(0, {0x90, note, 100}), Ev(96, {0x80, note, 0})});
     }
     return midi_test::Format0(96, Cat({events, midi_test::EndOfTrack()}));
+}
+
+// Two voices at 15 ms a unit, then 44 ms from the tempo command on line 4:
+// C4 on voice 0 from 0 to 0.15 s, E4 on voice 1 from 0 to 0.37 s, G4 on
+// voice 1 from 0.37 s to the end at 6.046 s.
+const char kOpenedListing[] =
+    "; tune\r\nDB 51h, F0h\r\nDB 55h, F1h\r\nDB 89h ;delay\r\nDB 0Eh, 94h\r\n"
+    "DB 51h, 80h\r\nDB 84h ;delay\r\nDB 58h, F1h\r\nDB 80h, 81h ;delay\r\n"
+    "DB 00h ;end of block\r\n";
+
+QString ShownText(QWidget* window, const char* name) {
+    const auto* label = window->findChild<QLabel*>(QLatin1String(name));
+    return label != nullptr && label->isVisible() ? label->text() : QStringLiteral("(hidden)");
 }
 
 tonvell::Arrangement ArrangementOf(const Bytes& file) {
@@ -122,6 +135,8 @@ private slots:
     void playerKeysWorkFromThePicture();
     void legendNamesEveryStyle();
     void refusedFileSaysWhy();
+    void openedListingIsDrawnFromItsNotes();
+    void openedListingAskedForLaterIsDrawnAsOpened();
 };
 
 void ArrangementWindowTest::everyNoteCanBeScrolledTo_data() {
@@ -351,6 +366,99 @@ void ArrangementWindowTest::refusedFileSaysWhy() {
     w.form->ConvertFile(w.folder.filePath(QStringLiteral("piece.mid")));
     QVERIFY(w.picture->RefusalShown().isEmpty());
     QVERIFY(w.picture->View()->isVisible());
+}
+
+// Opened while the picture is shown: its notes, the header naming the
+// listing, plain bars only, and clicks and the play-head on its lines.
+void ArrangementWindowTest::openedListingIsDrawnFromItsNotes() {
+    OpenWindow w;
+    QVERIFY(w.Open(PieceWithMetre()));
+    const QString path = w.folder.filePath(QStringLiteral("tune.inc"));
+    tonvell::test::WriteFile(path, kOpenedListing);
+    QVERIFY(w.form->OpenListingFile(path));
+
+    const tonvell::Arrangement& shown = w.picture->Shown();
+    QVERIFY(shown.fromListing);
+    QCOMPARE(shown.notes.size(), std::size_t{3});
+    const int keys[] = {60, 64, 67};
+    const int voices[] = {0, 1, 1};
+    for (std::size_t i = 0; i < 3; ++i) {
+        QCOMPARE(shown.notes[i].note, keys[i]);
+        QCOMPARE(shown.notes[i].voice, voices[i]);
+    }
+    QCOMPARE(ShownText(w.picture, "title"), QStringLiteral("Listing opened from a file: tune.inc"));
+    QCOMPARE(ShownText(w.picture, "statistics"),
+             QStringLiteral("Notes: 3 · voices used: 2 · playing time 0:06"));
+    QCOMPARE(w.picture->windowTitle(), QStringLiteral("Arrangement: tune.inc"));
+    QVERIFY(w.picture->RefusalShown().isEmpty());
+    QVERIFY(w.picture->View()->isVisible());
+    QVERIFY(!w.picture->EditedNoteShown());
+    QStringList legend;
+    for (const QLabel* entry : w.picture->Legend()->findChildren<QLabel*>(
+             QStringLiteral("legendEntry"), Qt::FindDirectChildrenOnly)) {
+        if (entry->isVisible()) {
+            legend << entry->text();
+        }
+    }
+    QCOMPARE(legend.size(), 6);  // the voices; no converted note styles
+
+    // A click in the middle of C4 (0 to 0.15 s) puts the player on the
+    // first command from there on: the tempo command of line 4.
+    tonvell::app::ArrangementView* view = w.picture->View();
+    view->ShowOneToOne();
+    view->ScrollToSeconds(0.1);
+    const QPoint at(static_cast<int>(std::lround(view->XOf(0.1))),
+                    static_cast<int>(view->RowTop(60) + 2));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(w.form->Player().LineIndex(), 4);
+    QCOMPARE(w.picture->PlayHeadSeconds(), shown.SecondsAtLine(4));
+    // Playing from the top puts the play-head where the listing plays.
+    QTest::mouseClick(w.form->Button6, Qt::LeftButton);
+    QTest::mouseClick(w.form->Button4, Qt::LeftButton);
+    QVERIFY(tonvell::test::RunUntil([&] { return w.form->Player().LineIndex() >= 8; }));
+    QVERIFY(tonvell::test::RunUntil([&] { return w.picture->PlayHeadSeconds() > 0.3; }));
+    QCOMPARE(w.picture->PlayHeadSeconds(), 0.37);
+    QTest::mouseClick(w.form->Button5, Qt::LeftButton);
+
+    // Edited by hand, the picture says it shows the listing as opened.
+    w.form->Memo2->moveCursor(QTextCursor::End);
+    w.form->Memo2->insertPlainText(QStringLiteral("DB 5Ah, F2h\n"));
+    QVERIFY(w.picture->EditedNoteShown());
+    QCOMPARE(shown.notes.size(), std::size_t{3});
+}
+
+// Opened and edited before the picture was first asked for: the file is
+// read again and drawn as it was opened, with the note that it was edited.
+void ArrangementWindowTest::openedListingAskedForLaterIsDrawnAsOpened() {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("tune.inc"));
+    tonvell::test::WriteFile(path, kOpenedListing);
+    std::vector<tonvell::test::ShownBox> boxes;
+    TForm1 form;
+    form.SetMessageBoxes(std::make_unique<tonvell::test::RecordingMessageBoxes>(boxes));
+    QVERIFY(form.OpenListingFile(path));
+    form.Memo2->moveCursor(QTextCursor::Start);
+    form.Memo2->insertPlainText(QStringLiteral("DB 5Ah, F2h\n"));
+    form.ShowArrangementWindow();
+    tonvell::app::ArrangementWindow* picture = form.ArrangementWindow();
+    QVERIFY(picture != nullptr);
+    QVERIFY(picture->Shown().fromListing);
+    QCOMPARE(picture->Shown().notes.size(), std::size_t{3});
+    QCOMPARE(picture->Shown().notes[0].onLine, 1);
+    QVERIFY(picture->EditedNoteShown());
+    QVERIFY(boxes.empty());
+
+
+    // A file gone by the time the picture is asked for: no picture, and why.
+    TForm1 other;
+    other.SetMessageBoxes(std::make_unique<tonvell::test::RecordingMessageBoxes>(boxes));
+    QVERIFY(other.OpenListingFile(path));
+    QVERIFY(QFile::remove(path));
+    other.ShowArrangementWindow();
+    QVERIFY2(other.ArrangementWindow()->RefusalShown().contains(QStringLiteral("tune.inc")),
+             qPrintable(other.ArrangementWindow()->RefusalShown()));
+    QVERIFY(other.ArrangementWindow()->Shown().notes.empty());
+    QVERIFY(boxes.empty());
 }
 
 QTEST_MAIN(ArrangementWindowTest)
