@@ -219,6 +219,18 @@ Choose a file in the MIDI format (*.mid).</source>
         <translation>Картинки нет: %1
 %2</translation>
     </message>
+    <message>
+        <source>Notes: %1 · voices used: %2 · playing time %3</source>
+        <translation>Нот: %1 · голосов занято: %2 · время звучания %3</translation>
+    </message>
+    <message>
+        <source>Listing opened from a file: %1</source>
+        <translation>Листинг из файла: %1</translation>
+    </message>
+    <message>
+        <source>The listing was edited by hand: the picture shows it as it was opened.</source>
+        <translation>Листинг изменён вручную: картинка показывает его таким, каким он был открыт.</translation>
+    </message>
 </context>
 <context>
     <name>tonvell::app::ArrangerChoices</name>

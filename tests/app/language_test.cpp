@@ -27,7 +27,9 @@
 
 #include "app/listing_guard.h"
 #include "app/listing_recovery.h"
+#include "app/arrangement_window.h"
 #include "app/tform1.h"
+#include "app/transport_view.h"
 #include "app/tonvell_application.h"
 #include "test_support.h"
 #ifdef TONVELL_HAVE_SYNTH
@@ -148,6 +150,25 @@ QString LanguageTest::ShownFor(const QString& row) {
                  tonvell::playback::FluidSynthBackend::Failure::ChosenSoundFont, problem));
          }},
 #endif
+        {"transport",
+         [&] {
+             tonvell::app::TransportView& transport = *f.Transport();
+             transport.SetBar(3);
+             transport.SetVoices({0x51, 0, 0, 0, 0, 0});
+             return transport.toolTip().section(u'\n', 0, 2);
+         }},
+        {"opened listing's picture",
+         [&] {
+             const QString path = dir_->filePath(QStringLiteral("tune.inc"));
+             WriteFile(path, "DB 51h, F0h\nDB 8Ah\nDB 51h, 80h\nDB 00h\n");
+             f.OpenListingFile(path);
+             f.ShowArrangementWindow();
+             QStringList shown;
+             for (const char* name : {"title", "statistics"}) {
+                 shown << f.ArrangementWindow()->findChild<QLabel*>(QLatin1String(name))->text();
+             }
+             return shown.join(u'\n');
+         }},
         // The fixed captions and messages of the window, in every language.
         {"title", [&] { return f.windowTitle(); }},
         {"convert", [&] { return f.Button2->text(); }},
@@ -202,6 +223,11 @@ void LanguageTest::textsInTheSystemsLanguage_data() {
         "указывает на %1: папка, а не SoundFont). Исправьте TONVELL_SOUNDFONT или уберите эту "
         "переменную, чтобы звучал системный.");
 #endif
+    row("transport", "0:00 / 0:00, bar 3\nvoice 0: C4\nvoice 1: silent",
+        "0:00 / 0:00, такт 3\nголос 0: C4\nголос 1: молчит");
+    row("opened listing's picture",
+        "Listing opened from a file: tune.inc\nNotes: 1 · voices used: 1 · playing time 0:00",
+        "Листинг из файла: tune.inc\nНот: 1 · голосов занято: 1 · время звучания 0:00");
     row("title", "MIDI-to-ZUM converter", "MIDI-to-ZUM converter");
     row("convert", "Обработать! -->", "Обработать! -->");
     row("input", "Входной файл:", "Входной файл:");
