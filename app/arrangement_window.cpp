@@ -150,8 +150,9 @@ void ArrangementWindow::ShowArrangement(Arrangement arrangement) {
         editedNote_->setText(
             tr("The listing was edited by hand: the picture shows it as it was opened."));
     } else {
-        editedNote_->setText(tr(
-            "The listing was edited by hand: the picture shows the piece as the conversion made it."));
+        editedNote_->setText(
+            tr("The listing was edited by hand: the picture shows the piece as the conversion made "
+               "it."));
     }
     legend_->SetNoteStylesShown(!listing);
     for (QWidget* w : std::initializer_list<QWidget*>{title_, statistics_, legend_, view_}) {

@@ -168,8 +168,8 @@ namespace {
 // A note of a listing read back: no channel or ticks, and every note played.
 std::string ListingNoteTitle(const ArrangedNote& n) {
     std::string t = NoteName(n.note) + " (" + std::to_string(n.note) + ")\n" +
-                    Seconds(n.start.seconds) + "–" + Seconds(n.end.seconds) +
-                    " с\nзвучит: голос " + std::to_string(n.voice);
+                    Seconds(n.start.seconds) + "–" + Seconds(n.end.seconds) + " с\nзвучит: голос " +
+                    std::to_string(n.voice);
     if (!n.endSeen) {
         t += ", до конца пьесы";
     }

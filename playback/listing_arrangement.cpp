@@ -107,9 +107,8 @@ void ArrangingOutput::Finish() {
     }
     // A note its voice was given again at the moment it began is never
     // heard: the conversion draws it as silent, and here it is left out.
-    std::erase_if(out_.notes, [](const ArrangedNote& n) {
-        return n.endSeen && n.end.tick == n.start.tick;
-    });
+    std::erase_if(out_.notes,
+                  [](const ArrangedNote& n) { return n.endSeen && n.end.tick == n.start.tick; });
 }
 
 }  // namespace

@@ -448,7 +448,6 @@ void ArrangementWindowTest::openedListingAskedForLaterIsDrawnAsOpened() {
     QVERIFY(picture->EditedNoteShown());
     QVERIFY(boxes.empty());
 
-
     // A file gone by the time the picture is asked for: no picture, and why.
     TForm1 other;
     other.SetMessageBoxes(std::make_unique<tonvell::test::RecordingMessageBoxes>(boxes));

@@ -25,12 +25,12 @@
 #include <memory>
 #include <vector>
 
+#include "app/arrangement_window.h"
 #include "app/listing_guard.h"
 #include "app/listing_recovery.h"
-#include "app/arrangement_window.h"
 #include "app/tform1.h"
-#include "app/transport_view.h"
 #include "app/tonvell_application.h"
+#include "app/transport_view.h"
 #include "test_support.h"
 #ifdef TONVELL_HAVE_SYNTH
 #include "playback/fluid_synth_backend.h"

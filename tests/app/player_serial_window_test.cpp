@@ -62,9 +62,11 @@ QStringList Lamps(const tonvell::app::TransportView& transport) {
 QStringList LampsOf(const std::vector<std::uint8_t>& bytes) {
     QStringList notes(tonvell::app::TransportView::kVoices);
     for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        const tonvell::zum::VoiceChange change = tonvell::zum::VoiceChangeOf(bytes[i], bytes[i + 1]);
+        const tonvell::zum::VoiceChange change =
+            tonvell::zum::VoiceChangeOf(bytes[i], bytes[i + 1]);
         if (change.voice >= 0) {
-            notes[change.voice] = change.code == 0 ? QString() : Name(tonvell::zum::NoteKey(change.code));
+            notes[change.voice] =
+                change.code == 0 ? QString() : Name(tonvell::zum::NoteKey(change.code));
         }
     }
     return notes;
@@ -197,7 +199,7 @@ void PlayerSerialWindowTest::transportShowsWhatTheLinePlays() {
         QVERIFY2(tonvell::test::RunUntil([&] { return Lamps(transport) == step.lamps; }, 900),
                  qPrintable(Lamps(transport).join(u',')));
         QCOMPARE(transport.TimeText(), step.time);
-        QCOMPARE(transport.BarText(), QString());  // a pasted listing gives no metre
+        QCOMPARE(transport.BarText(), QString());      // a pasted listing gives no metre
         QCOMPARE(w.far->Values().size(), step.bytes);  // the lamps showed this step
     }
 
@@ -205,7 +207,8 @@ void PlayerSerialWindowTest::transportShowsWhatTheLinePlays() {
     // dark, the time where the player stopped.
     QTest::mouseClick(form.Button5, Qt::LeftButton);
     QVERIFY(!form.Player().Playing());
-    QVERIFY(w.far->WaitFor(std::size_t{10 + 2 * tonvell::zum::kVoiceCount}, std::chrono::seconds(5)));
+    QVERIFY(
+        w.far->WaitFor(std::size_t{10 + 2 * tonvell::zum::kVoiceCount}, std::chrono::seconds(5)));
     QVERIFY(tonvell::test::RunUntil([&] { return Lamps(transport) == QStringList(6); }));
     QCOMPARE(LampsOf(w.far->Values()), QStringList(6));
     QCOMPARE(transport.TimeText(), QStringLiteral("0:02 / 0:04"));

@@ -77,17 +77,17 @@ void ExpectCommands(const Arrangement& a, const std::vector<ExpectedCommand>& ex
 // that voice sounded.
 TEST(ListingArrangement, NotesVoicesTimesAndLinesOfAHandMadeListing) {
     const Arrangement a = OfListing(
-        "; hand-made\n"          // 0
-        "DB 51h, F0h\n"          // 1: C4 on voice 0 at 0
-        "DB 55h, F1h\n"          // 2: E4 on voice 1 at 0
-        "DB 89h ;delay\n"        // 3: 10 units of 15 ms
-        "DB 0Eh, 94h\n"          // 4: 44 ms from here, at 0.15
-        "DB 51h, 80h\n"          // 5: voice 0 silent at 0.15
-        "DB 84h ;delay\n"        // 6: 5 units of 44 ms
-        "DB 58h, F1h\n"          // 7: G4 takes voice 1 at 0.37
-        "DB 80h, 81h ;delay\n"   // 8: 129 units of 44 ms
-        "DB 00h ;end of block\n" // 9: the end at 6.046
-        "DB 5Ah, F2h\n");        // 10: never reached
+        "; hand-made\n"           // 0
+        "DB 51h, F0h\n"           // 1: C4 on voice 0 at 0
+        "DB 55h, F1h\n"           // 2: E4 on voice 1 at 0
+        "DB 89h ;delay\n"         // 3: 10 units of 15 ms
+        "DB 0Eh, 94h\n"           // 4: 44 ms from here, at 0.15
+        "DB 51h, 80h\n"           // 5: voice 0 silent at 0.15
+        "DB 84h ;delay\n"         // 6: 5 units of 44 ms
+        "DB 58h, F1h\n"           // 7: G4 takes voice 1 at 0.37
+        "DB 80h, 81h ;delay\n"    // 8: 129 units of 44 ms
+        "DB 00h ;end of block\n"  // 9: the end at 6.046
+        "DB 5Ah, F2h\n");         // 10: never reached
     EXPECT_TRUE(a.fromListing);
     EXPECT_EQ(a.fileName, "piece.inc");
     ExpectNotes(a, {{60, 0, 0, 0.15, 1, 5, true},
@@ -116,14 +116,14 @@ TEST(ListingArrangement, NotesVoicesTimesAndLinesOfAHandMadeListing) {
 // piece ends with its last line.
 TEST(ListingArrangement, FaultyLinesAsThePlayerReadsThem) {
     const Arrangement a = OfListing(
-        "garbage\n"                 // 0
-        "DB 3Ch\n"                  // 1: a command waiting for its parameter
-        "DB F0h ;DB 44h, F1h\n"     // 2: B2 on voice 0 at 0; the comment is not read
-        "DB 52h, F9h\n"             // 3: voice 9: no note
-        "DB 53h, 83h\n"             // 4: voice 3 silent: it was
-        "DB 8Ah\n"                  // 5: 11 units of 15 ms
-        "DB 11h, 80h\n"             // 6: voice 0 silent at 0.165
-        "DB 57h, F2h\n");           // 7: F#4 on voice 2, to the end
+        "garbage\n"              // 0
+        "DB 3Ch\n"               // 1: a command waiting for its parameter
+        "DB F0h ;DB 44h, F1h\n"  // 2: B2 on voice 0 at 0; the comment is not read
+        "DB 52h, F9h\n"          // 3: voice 9: no note
+        "DB 53h, 83h\n"          // 4: voice 3 silent: it was
+        "DB 8Ah\n"               // 5: 11 units of 15 ms
+        "DB 11h, 80h\n"          // 6: voice 0 silent at 0.165
+        "DB 57h, F2h\n");        // 7: F#4 on voice 2, to the end
     ExpectNotes(a, {{47, 0, 0, 0.165, 2, 6, true}, {66, 2, 0.165, 0.165, 7, -1, false}});
     ExpectCommands(a, {{2, 0, 15}, {3, 0, 15}, {4, 0, 15}, {6, 0.165, 15}, {7, 0.165, 15}});
     EXPECT_NEAR(a.end.seconds, 0.165, 1e-9);
