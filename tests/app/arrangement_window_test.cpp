@@ -23,6 +23,7 @@
 #include "app/arrangement_window.h"
 #include "app/tform1.h"
 #include "convert/conversion.h"
+#include "output/arrangement_picture.h"
 #include "picture_files.h"
 #include "playback/listing_player.h"
 #include "playback/player_thread.h"
@@ -409,6 +410,19 @@ void ArrangementWindowTest::openedListingIsDrawnFromItsNotes() {
     view->ScrollToSeconds(0.1);
     const QPoint at(static_cast<int>(std::lround(view->XOf(0.1))),
                     static_cast<int>(view->RowTop(60) + 2));
+    // Drawn as a plain bar in voice 0's colour; its tooltip names no
+    // channel or ticks, which a listing does not have.
+    const QColor voice0(static_cast<QRgb>(tonvell::VoiceColour(0)));
+    const QImage image = view->viewport()->grab().toImage();
+    QCOMPARE(image.pixelColor(at.x(), static_cast<int>(view->RowTop(60) + view->RowPx() / 2)),
+             voice0);
+    QCOMPARE(view->NoteUnder(at), 0);
+    const QString title = QString::fromStdString(tonvell::NoteTitle(shown, shown.notes[0]));
+    QVERIFY2(title.startsWith(QStringLiteral("C4 (60)\n")) &&
+                 title.endsWith(QStringLiteral("голос 0")) &&
+                 !title.contains(QStringLiteral("канал")) &&
+                 !title.contains(QStringLiteral("тики")),
+             qPrintable(title));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
     QCOMPARE(w.form->Player().LineIndex(), 4);
     QCOMPARE(w.picture->PlayHeadSeconds(), shown.SecondsAtLine(4));
