@@ -171,7 +171,7 @@ web_zip() {
   local unpacked
   unpacked=$(mktemp -d)
   unzip -q "$first" -d "$unpacked"
-  /usr/bin/python3 tests/web/page_test.py "$unpacked"/tonvell-web-* build/tonvell-cli examples/demo.mid ||
+  tests/web/run.sh "$unpacked"/tonvell-web-* build/tonvell-cli ||
     { rm -rf "$unpacked"; return 1; }
   rm -rf "$unpacked"
 }
