@@ -350,12 +350,33 @@ def check_choices(page, cli, inputs):
 HEAD_X = "(() => { const l = document.getElementById('play-head'); return l ? Number(l.getAttribute('x1')) : null; })()"
 
 
+def picture_scale(page):
+    """The shown picture's x of time 0 and its pixels per second."""
+    return page.evaluate("(() => { const s = document.querySelector('#arrangement > svg'); "
+                         "return [Number(s.dataset.timeLeft), Number(s.dataset.pxPerSecond)]; })()")
+
+
+def click_picture_at(page, ms):
+    """Clicks the picture at the moment ms; returns the label of the first
+    listing line played at or after it, where the player should stand."""
+    left, scale = picture_scale(page)
+    plan = page.evaluate("tonvellPage.core.schedule(document.getElementById('listing').value)")
+    label = next(l for l in plan["labels"] if l["ms"] >= ms)
+    page.evaluate("""(() => {
+      const box = document.getElementById('arrangement');
+      const svg = box.firstElementChild;
+      box.scrollLeft = %f;
+      const bounds = svg.getBoundingClientRect();
+      svg.dispatchEvent(new MouseEvent('click', {bubbles: true, clientX: bounds.left + %f,
+                                                 clientY: bounds.top + 100}));
+    })()""" % (left + ms / 1000 * scale - 100, left + ms / 1000 * scale))
+    return label
+
+
 def check_play_head(page, path):
     open_file(page, path)
     show_parts(page)
-    svg = page.evaluate("(() => { const s = document.querySelector('#arrangement > svg'); "
-                        "return [Number(s.dataset.timeLeft), Number(s.dataset.pxPerSecond)]; })()")
-    left, scale = svg
+    left, scale = picture_scale(page)
     check(page.evaluate(HEAD_X) is None, "a play-head before playing")
     # Narrow the box so that the picture is wider than it and has to scroll.
     page.evaluate("document.getElementById('arrangement').style.width = '300px'")
@@ -380,17 +401,7 @@ def check_play_head(page, path):
           "Rewind did not scroll the picture back")
     # A click on the picture while stopped: the player stands on the line of
     # the first label at or after that moment, and the play-head there.
-    click_ms = 1500
-    plan = page.evaluate("tonvellPage.core.schedule(document.getElementById('listing').value)")
-    label = next(l for l in plan["labels"] if l["ms"] >= click_ms)
-    page.evaluate("""(() => {
-      const box = document.getElementById('arrangement');
-      const svg = box.firstElementChild;
-      box.scrollLeft = %f;
-      const bounds = svg.getBoundingClientRect();
-      svg.dispatchEvent(new MouseEvent('click', {bubbles: true, clientX: bounds.left + %f,
-                                                 clientY: bounds.top + 100}));
-    })()""" % (left + click_ms / 1000 * scale - 100, left + click_ms / 1000 * scale))
+    label = click_picture_at(page, 1500)
     check(page.evaluate("tonvellPage.playedLine") == label["line"],
           "a click did not set the line: %r != %r" % (page.evaluate("tonvellPage.playedLine"),
                                                       label["line"]))
@@ -582,6 +593,36 @@ def check_serial(browser, url):
           "closing the page did not silence and close the port: %r" % reports)
 
 
+def check_serial_from_picture(browser, url, path):
+    """Playing on the instrument from a moment clicked on the picture: the
+    line and the play-head go there, and Play writes the schedule's ticks
+    from that moment on, the first at once."""
+    page = serial_page(browser, url)
+    page.evaluate("document.getElementById('serial-port').click()")
+    page.wait_for("tonvellPage.serial.port !== null && tonvellPage.serial.port !== undefined")
+    open_file(page, path)
+    show_parts(page)
+    page.evaluate("document.getElementById('output-serial').click()")
+    label = click_picture_at(page, 1500)
+    left, scale = picture_scale(page)
+    check(page.evaluate("tonvellPage.playedLine") == label["line"],
+          "instrument: a click did not set the line")
+    head = page.evaluate(HEAD_X)
+    check(head is not None and abs(head - (left + label["ms"] / 1000 * scale)) < 0.01,
+          "instrument: the play-head is not at the clicked line's moment: %r" % head)
+    ticks = page.evaluate("tonvellPage.core.serialSchedule(document.getElementById('listing').value)"
+                          ".ticks.map((t) => [t.ms, Array.from(t.bytes)])")
+    expected = [b for ms, data in ticks if ms >= label["ms"] for b in data][:8]
+    page.evaluate("document.getElementById('play').click()")
+    page.wait_for("fakeSerial.log.writes.flatMap((w) => w.bytes).length >= %d" % len(expected))
+    page.evaluate("document.getElementById('stop').click()")
+    writes = written(page)
+    check(flat(writes)[:len(expected)] == expected,
+          "instrument: playing from the clicked moment wrote %r, not %r" % (flat(writes)[:8], expected))
+    opened = page.evaluate("fakeSerial.log.opens.at(-1).at")
+    check(writes[0]["t"] - opened < 400, "instrument: the clicked moment's tick waited")
+
+
 def check_no_serial(browser, url, language, text):
     page = browser.open_page(url)
     page.add_init_script(NO_SERIAL)
@@ -630,6 +671,8 @@ def main():
         check_choices(page, cli, inputs)
         check_russian(browser, url, folder)
         check_serial(browser, url)
+        check_serial_from_picture(browser, url,
+                                  os.path.abspath(next(p for p in inputs if p.endswith("demo.mid"))))
         check_no_serial(browser, url, None, "cannot reach serial ports")
         check_no_serial(browser, url, "ru-RU", "не работает с последовательными портами")
     print("web page: %d files checked, %d failures" % (len(inputs), len(failures)))
