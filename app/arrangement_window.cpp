@@ -35,7 +35,11 @@ QString StatisticsLine(const Arrangement& a) {
 QString ListingSummary(const Arrangement& a) {
     std::array<bool, zum::kVoiceCount> used{};
     for (const ArrangedNote& n : a.notes) {
-        used[static_cast<std::size_t>(n.voice)] = true;
+        // A note no voice took (-1) reads as 255: out of range, left out.
+        const auto voice = static_cast<unsigned char>(n.voice);
+        if (voice < zum::kVoiceCount) {
+            used[voice] = true;
+        }
     }
     return ArrangementWindow::tr("Notes: %1 · voices used: %2 · playing time %3")
         .arg(a.notes.size())
