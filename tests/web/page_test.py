@@ -230,6 +230,26 @@ RENDER_WINDOWS = """(async (text, windows) => {
 })"""
 
 
+# The listing's line under the middle of the played-line mark (from 1), or
+# None when the mark is hidden.
+MARKED_LINE = """(() => {
+  const box = document.getElementById('listing');
+  const mark = document.getElementById('played-line');
+  if (mark.hidden) { return null; }
+  const style = getComputedStyle(box);
+  const middle = mark.getBoundingClientRect().top + mark.getBoundingClientRect().height / 2;
+  const textTop = box.getBoundingClientRect().top + parseFloat(style.borderTopWidth) +
+                  parseFloat(style.paddingTop);
+  return Math.floor((middle - textTop + box.scrollTop) / parseFloat(style.lineHeight)) + 1;
+})()"""
+
+
+def check_line_mark(page, what):
+    """The mark lies over the line the player reports, inside the box."""
+    marked, played = page.evaluate("[%s, tonvellPage.playedLine]" % MARKED_LINE)
+    check(marked == played, what + ": the mark is on line %r, the player on %r" % (marked, played))
+
+
 def check_player(page):
     plan = page.evaluate("tonvellPage.core.schedule(%s)" % json.dumps(TIMED_LISTING))
     notes = [m for m in plan["messages"] if m["status"] & 0xE0 == 0x80]
@@ -247,16 +267,23 @@ def check_player(page):
     page.evaluate("document.getElementById('listing').value = %s; "
                   "document.getElementById('listing').dispatchEvent(new Event('input'))"
                   % json.dumps(TIMED_LISTING))
+    # The user's selection stays: the played line is marked beside it.
+    page.evaluate("document.getElementById('listing').setSelectionRange(3, 7)")
     page.evaluate("document.getElementById('play').click()")
     page.wait_for("tonvellPage.playedLine >= 5")
     check(page.evaluate("document.getElementById('play').disabled && "
                         "!document.getElementById('stop').disabled"), "Play/Stop not switched")
     page.evaluate("document.getElementById('stop').click()")
+    check_line_mark(page, "short listing")
+    check(page.evaluate("[document.getElementById('listing').selectionStart, "
+                        "document.getElementById('listing').selectionEnd]") == [3, 7],
+          "playing moved the listing's selection")
     stopped_at = page.evaluate("tonvellPage.playedLine")
     check(page.evaluate("!tonvellPage.player.playing"), "Stop did not stop")
     check(stopped_at >= 5, "the played line is not followed")
     page.evaluate("document.getElementById('rewind').click()")
     check(page.evaluate("tonvellPage.playedLine") == 1, "Rewind did not go back to line 1")
+    check(page.evaluate(MARKED_LINE) is None, "the played-line mark stayed after Rewind")
 
 
 # The page's note choices against the command line's options: the channels
@@ -386,6 +413,9 @@ def check_play_head(page, path):
     page.wait_for("%s > %f" % (HEAD_X, first + 0.3 * scale))
     page.wait_for("document.getElementById('arrangement').scrollLeft > 0")
     page.evaluate("document.getElementById('stop').click()")
+    check_line_mark(page, "demo, scrolled")
+    check(page.evaluate("document.getElementById('listing').scrollTop") > 0,
+          "the listing was not scrolled to the played line")
     stopped = page.evaluate("[%s, tonvellPage.player.positionMs]" % HEAD_X)
     check(abs(stopped[0] - (left + stopped[1] / 1000 * scale)) < 0.01,
           "the play-head is not at the player's time: %r" % stopped)

@@ -46,15 +46,15 @@
     playHead.setPicture(box.firstElementChild);
   }
 
-  // The listing's line number (from 1) shown as played: selected in the box.
+  const playedLineMark = new TonvellPlayedLine.Mark(listing, byId("played-line"));
+  // The listing's line number (from 1) shown as played: marked in the box.
   function showPlayedLine(number) {
     byId("line-label").textContent = texts.line + " " + number;
-    const lines = listing.value.split("\n");
-    const index = Math.min(Math.max(number - 1, 0), lines.length - 1);
-    const start = lines.slice(0, index).reduce((sum, line) => sum + line.length + 1, 0);
-    listing.setSelectionRange(start, start + lines[index].length);
-    const lineHeight = listing.scrollHeight / Math.max(lines.length, 1);
-    listing.scrollTop = Math.max(0, index * lineHeight - listing.clientHeight / 2);
+    // The listing is split only when the line changes: it may be long.
+    if (playedLineMark.index !== number - 1) {
+      const lineCount = listing.value.split("\n").length;
+      playedLineMark.show(Math.min(Math.max(number - 1, 0), lineCount - 1));
+    }
     page.playedLine = number;
     updatePlayerButtons();
   }
@@ -62,11 +62,14 @@
   // The player reports the line each frame while playing, and line 1 when
   // rewound (standing at 0, stopped): the play-head follows.
   const playHead = new TonvellPlayHead.PlayHead(byId("arrangement"));
+  // The play-head and the line mark follow an output; both go when it
+  // stands at the top, stopped.
   function followPlayHead(output) {
     if (output.playing || output.positionMs > 0) {
       playHead.place(output.positionMs, output.playing);
     } else {
       playHead.reset();
+      playedLineMark.hide();
     }
   }
   const player = new TonvellPlayer.Player((line) => {
