@@ -171,7 +171,7 @@ OfflinePlayback PlayOffline(MemoryView& view, MidiBackend& backend, VirtualClock
                             const std::function<bool()>& keepGoing) {
     SoundBackends backends;
     backends.midi.push_back(std::make_unique<FirstDeviceOf>(backend));
-    return PlayOfflineOn(view, std::move(backends), clock, keepGoing, [](PlayerTime) {});
+    return PlayOfflineOn(view, std::move(backends), clock, keepGoing, {});
 }
 
 OfflinePlayback PlayOfflineOn(MemoryView& view, SoundBackends backends, VirtualClock& clock,

@@ -73,8 +73,8 @@ OfflinePlayback PlayOffline(
     const std::function<bool()>& keepGoing = [] { return true; });
 
 // PlayOffline on the first output of backends: its first serial port when it
-// has one, else its first MIDI device. onTick is told the time of every tick
-// of the player before the tick runs.
+// has one, else its first MIDI device. onTick (when given) is told the time
+// of every tick of the player before the tick runs.
 OfflinePlayback PlayOfflineOn(MemoryView& view, SoundBackends backends, VirtualClock& clock,
                               const std::function<bool()>& keepGoing,
                               const std::function<void(PlayerTime)>& onTick);

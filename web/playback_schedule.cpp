@@ -3,7 +3,6 @@
 // it (the listing player and the sound port on a virtual clock), recorded as
 // timed MIDI messages and line labels that the page sounds with Web Audio.
 
-#include <chrono>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -12,13 +11,12 @@
 #include "playback/memory_view.h"
 #include "playback/offline_playback.h"
 #include "playback/recording_midi_backend.h"
+#include "web/schedule_text.h"
 
 namespace {
 
-using tonvell::playback::PlayerTime;
-
-// The longest schedule made: a listing that plays longer is cut there.
-constexpr std::chrono::hours kLongestSchedule{4};
+using tonvell::web::kLongestSchedule;
+using tonvell::web::Milliseconds;
 
 // The view that records when each line label was shown.
 class TimedView final : public tonvell::playback::MemoryView {
@@ -28,9 +26,6 @@ public:
     void SetLineLabel(const std::string& text) override {
         MemoryView::SetLineLabel(text);
         out_ += Milliseconds(clock_.Now()) + "\tL\t" + text + '\n';
-    }
-    static std::string Milliseconds(PlayerTime time) {
-        return std::to_string(std::chrono::duration<double, std::milli>(time).count());
     }
 
 private:
@@ -61,13 +56,12 @@ std::size_t tonvell_schedule(const char* text, std::size_t size) {
     std::string messages;
     for (const auto& entry : backend.Log()) {
         if (entry.kind == tonvell::playback::MidiLogEntry::Kind::Message) {
-            messages += TimedView::Milliseconds(entry.time) + "\tM\t" +
-                        std::to_string(entry.message.status) + '\t' +
-                        std::to_string(entry.message.data1) + '\t' +
+            messages += Milliseconds(entry.time) + "\tM\t" + std::to_string(entry.message.status) +
+                        '\t' + std::to_string(entry.message.data1) + '\t' +
                         std::to_string(entry.message.data2) + '\n';
         }
     }
-    schedule = labels + messages + TimedView::Milliseconds(played.end) + "\tE\n";
+    schedule = labels + messages + Milliseconds(played.end) + "\tE\n";
     return schedule.size();
 }
 const char* tonvell_schedule_text() {

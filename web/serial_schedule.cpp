@@ -3,7 +3,6 @@
 // writes to the serial line, tick by tick, which the page writes to a port
 // through Web Serial at the same times.
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -14,18 +13,12 @@
 #include "convert/cp1251.h"
 #include "playback/memory_view.h"
 #include "playback/serial_schedule.h"
+#include "web/schedule_text.h"
 
 namespace {
 
-using tonvell::playback::PlayerTime;
-
-// The longest schedule made, as for the sound: a listing that plays longer
-// is cut there (and silenced).
-constexpr std::chrono::hours kLongestSchedule{4};
-
-std::string Milliseconds(PlayerTime time) {
-    return std::to_string(std::chrono::duration<double, std::milli>(time).count());
-}
+using tonvell::web::kLongestSchedule;
+using tonvell::web::Milliseconds;
 
 std::string Hex(const std::vector<std::uint8_t>& bytes) {
     std::string text;
