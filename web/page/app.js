@@ -47,12 +47,17 @@
   }
 
   const playedLineMark = new TonvellPlayedLine.Mark(listing, byId("played-line"));
+  // The listing's number of lines, counted again only once its text changed:
+  // it may be long, and the played line moves many times a second.
+  let lineCount = null;
+  listing.addEventListener("input", () => {
+    lineCount = null;
+  });
   // The listing's line number (from 1) shown as played: marked in the box.
   function showPlayedLine(number) {
     byId("line-label").textContent = texts.line + " " + number;
-    // The listing is split only when the line changes: it may be long.
     if (playedLineMark.index !== number - 1) {
-      const lineCount = listing.value.split("\n").length;
+      lineCount = lineCount ?? listing.value.split("\n").length;
       playedLineMark.show(Math.min(Math.max(number - 1, 0), lineCount - 1));
     }
     page.playedLine = number;
@@ -168,6 +173,7 @@
     player.reset();
     serial.reset();
     listing.value = result.listing;
+    lineCount = null;
     listing.scrollTop = 0;
     updatePlayerButtons();
     showMessages([notice, result.warnings.trimEnd()]);

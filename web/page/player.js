@@ -52,6 +52,23 @@ const TonvellPlayer = (() => {
     return made;
   }
 
+  // The listing line (from 1) that playback shows at ms: the last label at
+  // or before it, found by halving, since this runs every frame and a long
+  // listing has tens of thousands of labels (in time order).
+  function lineAt(labels, ms) {
+    let low = 0;
+    let high = labels.length; // labels[0..low) are at or before ms
+    while (low < high) {
+      const middle = (low + high) >> 1;
+      if (labels[middle].ms <= ms) {
+        low = middle + 1;
+      } else {
+        high = middle;
+      }
+    }
+    return low > 0 ? labels[low - 1].line : 1;
+  }
+
   // Renders the schedule from its start into an OfflineAudioContext of the
   // given sample rate: what Play sounds, for tests.
   function renderOffline(plan, sampleRate) {
@@ -105,14 +122,7 @@ const TonvellPlayer = (() => {
     }
 
     showLine(ms) {
-      let line = 1;
-      for (const label of this.plan.labels) {
-        if (label.ms > ms) {
-          break;
-        }
-        line = label.line;
-      }
-      this.onLine(line);
+      this.onLine(lineAt(this.plan.labels, ms));
     }
 
     // Stands, stopped, at ms of plan, on the listing's line there.
@@ -147,5 +157,5 @@ const TonvellPlayer = (() => {
     }
   }
 
-  return { Player, renderOffline, frequencyOf };
+  return { Player, renderOffline, frequencyOf, lineAt };
 })();

@@ -243,14 +243,7 @@ const TonvellSerial = (() => {
     }
 
     showLine(ms) {
-      let line = 1;
-      for (const label of this.labels) {
-        if (label.ms > ms) {
-          break;
-        }
-        line = label.line;
-      }
-      this.onLine(line);
+      this.onLine(TonvellPlayer.lineAt(this.labels, ms));
     }
 
     // Ends playing: the port is silenced with silencing (if given) and closed.
